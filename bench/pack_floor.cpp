@@ -3,7 +3,7 @@
 // written to the same offsets, and nothing shown.
 //
 // Two passes over data/flist, as scrpack makes them. The first opens each
-// listed file for reading and writing, takes its length from the open's
+// listed file for reading, takes its length from the open's
 // fstat and writes the directory in one go; the second opens each file
 // again and lets the kernel copy it to its offset in the data area.
 //
@@ -28,7 +28,7 @@ constexpr int kSlots = 32;
 constexpr int kSlotSize = 48;
 constexpr int kNameSize = 40;
 constexpr int64_t kDataStart = kSlots * kSlotSize;
-constexpr int kOpenFlags = O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 std::vector<std::string> readList() {
   std::vector<std::string> names;

@@ -29,7 +29,8 @@ constexpr int32_t kWindowPages = 1;
 constexpr int32_t kWindowFlags = 0;
 constexpr int32_t kDisplaysRefreshRate = 0;
 
-// Input files: a missing one is created empty, but only inside data/.
+// Input files are only read; a missing one is created empty, but only
+// inside data/.
 constexpr unsigned kInputFlags = platform::kCreateBeneath;
 
 // What the directory pass leaves for the copy pass besides the pack: the
@@ -112,7 +113,7 @@ int32_t Run::enterName(const ListedName& listed, int64_t dataOffset) {
     return 0;
   }
   FileStream input;
-  switch (input.open(inputPath(listed.name), platform::OpenMode::kUpdate,
+  switch (input.open(inputPath(listed.name), platform::OpenMode::kReadOrCreate,
                      kInputFlags)) {
     case platform::OpenOutcome::kCreated:
     case platform::OpenOutcome::kMissing:
@@ -182,7 +183,8 @@ int32_t Run::copyName(const ListedName& listed, int32_t index,
   if (listed.cut || listed.name.empty()) return 0;
   const bool described = index < kSlotCount;
   FileStream input;
-  input.open(inputPath(listed.name), platform::OpenMode::kUpdate, kInputFlags);
+  input.open(inputPath(listed.name), platform::OpenMode::kReadOrCreate,
+             kInputFlags);
   const int64_t length = input.length();
   const int32_t fitted = fittedSize(dataOffset, length);
   // A file with an entry takes exactly the entry's size, cut or padded,

@@ -126,14 +126,15 @@ int openRetrying(const char* path, int flags) {
 }
 
 // Wraps |fd| if it is a plain file; else closes it. O_NONBLOCK (above)
-// keeps a FIFO that slipped past the caller's look from blocking the open;
-// on plain files the flag has no effect.
+// keeps a FIFO from blocking the open; on plain files it has no effect.
 OpenResult adopt(int fd, OpenOutcome outcome, std::string reason) {
   OpenResult result;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool looked = ::fstat(fd, &st) == 0;
+  if (!looked || !S_ISREG(st.st_mode)) {
     ::close(fd);
     result.outcome = OpenOutcome::kRefused;
+    if (looked && S_ISDIR(st.st_mode)) result.reason = errorText(EISDIR);
     return result;
   }
   result.file = std::make_unique<PosixFile>(fd, st);
@@ -206,15 +207,16 @@ OpenResult openFile(const std::string& path, OpenMode mode, unsigned flags) {
   const std::string native = nativePath(path);
   if (native.empty()) return failed(OpenOutcome::kMissing, ENOENT);
   const int noFollow = (flags & kNoFollow) ? O_NOFOLLOW : 0;
-  if (mode == OpenMode::kRead) {
+  if (mode == OpenMode::kRead || mode == OpenMode::kReadOrCreate) {
+    // Opening for reading only is itself the look at what the path names
+    // (O_NONBLOCK keeps a FIFO from holding the open), so a plain file
+    // takes one open and one fstat, and nothing else is opened for writing.
     const int fd = openRetrying(native.c_str(), O_RDONLY | noFollow);
-    if (fd < 0) {
-      const int error = errno;
-      return failed(
-          error == ENOENT ? OpenOutcome::kMissing : OpenOutcome::kRefused,
-          error);
-    }
-    return adopt(fd, OpenOutcome::kOpened, std::string());
+    if (fd >= 0) return adopt(fd, OpenOutcome::kOpened, std::string());
+    const int error = errno;
+    if (error != ENOENT) return failed(OpenOutcome::kRefused, error);
+    if (mode == OpenMode::kRead) return failed(OpenOutcome::kMissing, error);
+    return create(native, flags);
   }
   // Look before opening for writing: a device or a FIFO is never opened
   // for writing, and a missing file is created only as |flags| allow.

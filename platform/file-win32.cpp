@@ -253,6 +253,17 @@ OpenResult openFile(const std::string& path, OpenMode mode, unsigned flags) {
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     return failed(OpenOutcome::kRefused, ERROR_DIRECTORY);
   }
+  if (mode == OpenMode::kReadOrCreate) {
+    // Asking for reading only also opens a file that another program
+    // holds without leave to write.
+    const Opened readable =
+        openDiskFile(path, GENERIC_READ, OPEN_EXISTING, noFollow);
+    return result(readable,
+                  readable.handle != INVALID_HANDLE_VALUE
+                      ? OpenOutcome::kOpened
+                      : OpenOutcome::kRefused,
+                  std::string());
+  }
   const Opened writable =
       openDiskFile(path, readWrite, OPEN_EXISTING, noFollow);
   if (writable.handle != INVALID_HANDLE_VALUE || writable.refused ||

@@ -58,10 +58,11 @@ class FileHandle {
 };
 
 enum class OpenMode {
-  kRead,     // existing file, reading only
-  kUpdate,   // read and write without shortening; else create empty;
-             // else reading only
-  kRewrite,  // existing file, reading and writing; never created
+  kRead,          // existing file, reading only
+  kReadOrCreate,  // existing file, reading only; else create empty
+  kUpdate,        // read and write without shortening; else create empty;
+                  // else reading only
+  kRewrite,       // existing file, reading and writing; never created
 };
 
 // Flags for openFile(), or-ed together.
@@ -69,8 +70,9 @@ enum OpenFlag : unsigned {
   // A symbolic link in the last place of the path is never opened or
   // followed: the open fails.
   kNoFollow = 1u << 0,
-  // kUpdate creates a missing file only below the path's first directory:
-  // never through a ".." component or a symbolic link after it.
+  // kReadOrCreate and kUpdate create a missing file only below the path's
+  // first directory: never through a ".." component or a symbolic link
+  // after it.
   kCreateBeneath = 1u << 1,
 };
 

@@ -214,9 +214,10 @@ TEST(Links, MissingInputsAreNeverCreatedThroughALink) {
                                           {"out/there.jpg", "T"}}));
 }
 
-// FIFOs and devices are looked at, never opened for writing: inotify sees
-// every open of the FIFO.
-TEST(Links, FifosAndDevicesAreNotOpened) {
+// FIFOs and devices are never opened for writing, and a FIFO without a
+// writer does not hold the run: inotify sees every close of the FIFO, and
+// says whether it was open for writing.
+TEST(Links, FifosAndDevicesAreNotOpenedForWriting) {
   TempDir dir;
   fs::create_directories(dir.path() / "data");
   const fs::path fifo = dir.path() / "data" / "fifo";
@@ -225,17 +226,47 @@ TEST(Links, FifosAndDevicesAreNotOpened) {
   dir.write("data/flist", "fifo\nnull\n");
   const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_CLOSE_WRITE), 0);
   const ToolRun result = runTool(dir.path());
   char events[4096];
   const ssize_t seen = ::read(watch, events, sizeof events);
   ::close(watch);
-  EXPECT_LE(seen, 0) << "the FIFO was opened";
+  EXPECT_LE(seen, 0) << "the FIFO was opened for writing";
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output,
             passes({"fifo", "fifo: cannot be read; packed with size 0", "null",
                     "null: cannot be read; packed with size 0"},
                    {"fifo", "null"}));
+}
+
+// Both passes only read the inputs: a program that watches the pictures
+// (a sync client, a thumbnailer) sees no file written.
+TEST(Links, InputsAreOpenedForReadingOnly) {
+  TempDir dir;
+  dir.write("data/sun.jpg", "SUN");
+  dir.write("data/flist", "sun.jpg\n");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir.path() / "data/sun.jpg").c_str(),
+                                IN_CLOSE_WRITE | IN_CLOSE_NOWRITE),
+            0);
+  const ToolRun result = runTool(dir.path());
+  int closedAfterReading = 0;
+  alignas(inotify_event) char events[4096];
+  ssize_t size;
+  while ((size = ::read(watch, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at < size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      EXPECT_FALSE(event->mask & IN_CLOSE_WRITE) << "opened for writing";
+      if (event->mask & IN_CLOSE_NOWRITE) ++closedAfterReading;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watch);
+  // Two like events in a row reach the reader as one.
+  EXPECT_GE(closedAfterReading, 1);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(dir.read("velkoscr"), packOf({{"sun.jpg", "SUN"}}));
 }
 
 // A sysfs file says 4096 bytes but gives fewer: the rest is packed as zero
