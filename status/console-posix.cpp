@@ -2,9 +2,11 @@
 //
 // The terminal is driven with cursor positioning only: every piece is put
 // at its cell with CUP, and scrolling is a line feed on the bottom row, so
-// scrolled lines land in the terminal's scrollback as usual. Every byte is
-// shown as its code page 437 glyph and never reaches the terminal as a
-// control code, so a name cannot drive the terminal.
+// scrolled lines land in the terminal's scrollback as usual. A CUP is left
+// out where the terminal's cursor is known to be at that cell already, which
+// is most of them: a status line then costs its text and one CUP. Every
+// byte is shown as its code page 437 glyph and never reaches the terminal
+// as a control code, so a name cannot drive the terminal.
 //
 // Keys are read from standard input without echo and without waiting for
 // Enter (VMIN 0, VTIME 0); the saved terminal mode comes back when the
@@ -119,10 +121,14 @@ class TerminalSurface final : public TextSurface {
 
   void beginPrint() override {
     struct winsize size;
-    if (g_resized.exchange(false) && ::ioctl(kOut, TIOCGWINSZ, &size) == 0 &&
-        size.ws_col > 0 && size.ws_row > 0) {
-      columns_ = size.ws_col;
-      rows_ = size.ws_row;
+    if (g_resized.exchange(false)) {
+      // A terminal may move its cursor when it changes size.
+      terminalKnown_ = false;
+      if (::ioctl(kOut, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+          size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+      }
     }
     if (!placed_) {
       placed_ = true;
@@ -133,20 +139,31 @@ class TerminalSurface final : public TextSurface {
   }
 
   void writePiece(const unsigned char* bytes, int count) override {
-    appendCursorMove(cursor_.column, cursor_.row, &out_);
+    moveTo(cursor_.column, cursor_.row);
+    bool oneCellEach = true;
     for (int i = 0; i < count; ++i) {
+      const bool plain = bytes[i] >= 0x20 && bytes[i] < 0x7F;
       if (utf8_) {
         appendUtf8(cp437ToUnicode(bytes[i]), &out_);
+        oneCellEach = oneCellEach && plain;
       } else {
-        const bool plain = bytes[i] >= 0x20 && bytes[i] < 0x7F;
         out_.push_back(plain ? static_cast<char>(bytes[i]) : '?');
       }
+    }
+    // Other glyphs may take two cells or none in some terminals, and at the
+    // last column terminals differ in where the cursor waits.
+    if (oneCellEach && terminalColumn_ + count < columns_) {
+      terminalColumn_ += count;
+    } else {
+      terminalKnown_ = false;
     }
   }
 
   void scrollUp(int count) override {
     if (count > rows_) count = rows_;
-    appendCursorMove(0, rows_ - 1, &out_);
+    moveTo(0, rows_ - 1);
+    // A line feed on the bottom row leaves the cursor there, at column 0
+    // whether or not the terminal adds a carriage return.
     out_.append(static_cast<size_t>(count), '\n');
   }
 
@@ -156,8 +173,8 @@ class TerminalSurface final : public TextSurface {
       heldPrint_ = true;
       return;
     }
-    appendCursorMove(cursor_.column, cursor_.row, &out_);
-    writeAll(kOut, out_.data(), out_.size());
+    moveTo(cursor_.column, cursor_.row);
+    if (!out_.empty()) writeAll(kOut, out_.data(), out_.size());
     out_.clear();
   }
 
@@ -173,6 +190,16 @@ class TerminalSurface final : public TextSurface {
   }
 
  private:
+  void moveTo(int column, int row) {
+    if (terminalKnown_ && terminalColumn_ == column && terminalRow_ == row) {
+      return;
+    }
+    appendCursorMove(column, row, &out_);
+    terminalKnown_ = true;
+    terminalColumn_ = column;
+    terminalRow_ = row;
+  }
+
   // Asks the terminal where its cursor is (DSR 6). Keys typed meanwhile
   // are kept for the key test. Without an answer the text starts on the
   // bottom row, below whatever the terminal shows.
@@ -224,6 +251,10 @@ class TerminalSurface final : public TextSurface {
   bool placed_ = false;
   bool held_ = false;
   bool heldPrint_ = false;  // a print ended while held
+  // Where the terminal's own cursor stands, while that is known.
+  bool terminalKnown_ = false;
+  int terminalColumn_ = 0;
+  int terminalRow_ = 0;
   std::string out_;
 };
 

@@ -80,6 +80,22 @@ check "full bottom row: the name, one empty row, the next line" \
   test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
        "$full||after|Jpeg files are packed to velkoscr"
 
+# Lines that leave the cursor where the terminal keeps it in every case
+# (plain bytes short of the last column) and where it may not (a glyph
+# outside ASCII): each next line still starts at column 0 of the bottom row.
+short=$(printf 'v%.0s' $(seq 59))
+{ for i in $(seq 11); do printf 'l%d\r\n' "$i"; done
+  printf '\xe9 theta\r\n%s\r\nnext\r\n' "$short"; } > "$work/data/flist"
+for name in $(seq -f 'l%g' 11) "$(printf '\xe9 theta')" "$short" next; do
+  : > "$work/data/$name"
+done
+run_in_pane ""
+check "glyph and short rows: exit status 0" test "$status" = 0
+mapfile -t rows <<< "$screen"
+check "glyph and short rows: each line at column 0 of its row" \
+  test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
+       "Θ theta|$short|next|Jpeg files are packed to velkoscr"
+
 # A wider terminal during the run: later lines use the new width. The bells
 # pace the first lines, so the resize comes before the long name.
 wide=$(printf 'z%.0s' $(seq 70))
