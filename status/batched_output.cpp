@@ -23,24 +23,33 @@ void BatchedOutput::append(const unsigned char* bytes, size_t size) {
   if (size == 0) return;
   bool full = false;
   bool first = false;
+  bool threaded = false;
   {
-    std::lock_guard<std::mutex> guard(heldMutex_);
+    std::unique_lock<std::mutex> lock(heldMutex_);
+    // Bounds what is held while the thread writes to a slow reader.
+    heldTaken_.wait(lock, [this] {
+      return !thread_.joinable() || stopping_ ||
+             held_.size() < kBatchLimit * batchBytes_;
+    });
     first = held_.empty();
     if (first) heldSince_ = Clock::now();
     held_.append(reinterpret_cast<const char*>(bytes), size);
     full = held_.size() >= batchBytes_;
-    if (first && !full && !thread_.joinable() && !stopping_) {
+    // A batch of one byte writes every append at once, on the caller's
+    // thread: the caller is held by a slow reader at that very append.
+    if (first && batchBytes_ > 1 && !thread_.joinable() && !stopping_) {
       try {
         thread_ = std::thread(&BatchedOutput::writeWhenDue, this);
       } catch (const std::system_error&) {
-        // Without the thread the bytes still go out when a batch fills,
-        // at the pause and at the end.
+        // Without the thread the caller writes each full batch, and the
+        // rest goes out at the pause and at the end.
       }
     }
+    threaded = thread_.joinable();
   }
-  if (full) {
+  if (full && !threaded) {
     flush();
-  } else if (first) {
+  } else if (first || full) {
     heldChanged_.notify_one();
   }
 }
@@ -57,6 +66,7 @@ void BatchedOutput::writeHeld() {
     if (held_.empty()) return;
     writing_.swap(held_);
   }
+  heldTaken_.notify_all();
   write_(reinterpret_cast<const unsigned char*>(writing_.data()),
          writing_.size());
   writing_.clear();
@@ -70,7 +80,7 @@ void BatchedOutput::writeWhenDue() {
       continue;
     }
     const Clock::time_point due = heldSince_ + delay_;
-    if (Clock::now() < due) {
+    if (held_.size() < batchBytes_ && Clock::now() < due) {
       heldChanged_.wait_until(lock, due);
       continue;
     }

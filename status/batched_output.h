@@ -3,8 +3,11 @@
 //
 // Held bytes go out in the order they came: once a batch is full, when
 // flush() is called, and at the latest kBatchDelay after the oldest held
-// byte came, so that a reader of a slow run still sees its progress. The
-// last is done by a thread of its own, started with the first held byte.
+// byte came, so that a reader of a slow run still sees its progress. Full
+// and due batches are written by a thread of its own, started with the
+// first held byte, so the caller goes on while a slow reader (a pipe, a
+// terminal) takes them; the caller waits only when kBatchLimit batches
+// are held.
 #ifndef SCRPACK_STATUS_BATCHED_OUTPUT_H_
 #define SCRPACK_STATUS_BATCHED_OUTPUT_H_
 
@@ -19,15 +22,17 @@
 namespace scrpack {
 
 constexpr size_t kBatchBytes = 64 * 1024;
+constexpr size_t kBatchLimit = 2;
 constexpr std::chrono::milliseconds kBatchDelay{50};
 
 class BatchedOutput {
  public:
   // Writes all of the given bytes, or drops what it cannot write. Called on
-  // the caller's thread for a full batch or a flush(), and on the batch
-  // thread after the delay; never on two threads at once.
+  // the batch thread, and on the caller's thread for a flush() or where no
+  // thread could be started; never on two threads at once.
   using WriteFunction = std::function<void(const unsigned char*, size_t)>;
 
+  // With |batchBytes| 1, every append is written before it returns.
   explicit BatchedOutput(WriteFunction write, size_t batchBytes = kBatchBytes,
                          std::chrono::milliseconds delay = kBatchDelay);
   // Writes what is held and stops the batch thread.
@@ -55,8 +60,9 @@ class BatchedOutput {
   std::string writing_;  // guarded by writeMutex_
 
   std::mutex heldMutex_;
-  std::condition_variable heldChanged_;
-  std::string held_;             // guarded by heldMutex_
+  std::condition_variable heldChanged_;  // more held, or stopping
+  std::condition_variable heldTaken_;    // held_ emptied for a write
+  std::string held_;                     // guarded by heldMutex_
   Clock::time_point heldSince_;  // guarded by heldMutex_; when held_ began
   bool stopping_ = false;        // guarded by heldMutex_
   std::thread thread_;

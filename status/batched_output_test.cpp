@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/eventually.h"
@@ -118,6 +120,63 @@ TEST(BatchedOutput, OrderHoldsWhileTheThreadAndTheCallerBothWrite) {
     }
   }
   EXPECT_EQ(sink.all(), expected);
+}
+
+// A reader that takes nothing until opened, as a full pipe or a busy
+// terminal: the caller goes on until the limit of held batches, and waits
+// there.
+TEST(BatchedOutput, CallerGoesOnWhileAReaderIsSlowUntilTheLimit) {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  std::string written;
+  const auto slowWrite = [&](const unsigned char* bytes, size_t size) {
+    std::unique_lock<std::mutex> lock(mutex);
+    opened.wait(lock, [&] { return open; });
+    written.append(reinterpret_cast<const char*>(bytes), size);
+  };
+  constexpr size_t kBatch = 16;
+  // More than the limit lets the caller hand over while the reader waits.
+  constexpr size_t kPieces = 4 * (kBatchLimit + 1);
+  std::vector<std::string> pieces;
+  for (size_t i = 0; i < kPieces; ++i)
+    pieces.emplace_back(kBatch, static_cast<char>('a' + i));
+  {
+    BatchedOutput output(slowWrite, kBatch, hours(1));
+    std::atomic<size_t> appended{0};
+    std::thread caller([&] {
+      for (const std::string& piece : pieces) {
+        append(output, piece);
+        ++appended;
+      }
+    });
+    EXPECT_TRUE(eventually([&] { return appended > kBatchLimit; }))
+        << "the caller goes on past full batches";
+    std::this_thread::sleep_for(milliseconds(50));
+    const size_t settled = appended;
+    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(appended, settled) << "the caller waits at the limit";
+    // The write under way took what was held; as much is held again.
+    EXPECT_LE(settled, 2 * (kBatchLimit + 1));
+    {
+      std::lock_guard<std::mutex> guard(mutex);
+      open = true;
+    }
+    opened.notify_all();
+    caller.join();
+  }
+  std::string expected;
+  for (const std::string& piece : pieces) expected += piece;
+  EXPECT_EQ(written, expected);
+}
+
+TEST(BatchedOutput, BatchOfOneWritesEveryAppendBeforeItReturns) {
+  Sink sink;
+  BatchedOutput output(sink.function(), /*batchBytes=*/1, hours(1));
+  append(output, "one\r\n");
+  EXPECT_EQ(sink.writes(), std::vector<std::string>{"one\r\n"});
+  append(output, "two\r\n");
+  EXPECT_EQ(sink.writes(), (std::vector<std::string>{"one\r\n", "two\r\n"}));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "status/batched_output.h"
 #include "status/console.h"
 #include "status/cp437.h"
 #include "status/key_ring.h"
@@ -174,9 +175,13 @@ class TerminalSurface final : public TextSurface {
       return;
     }
     moveTo(cursor_.column, cursor_.row);
-    if (!out_.empty()) writeAll(kOut, out_.data(), out_.size());
+    output_.append(reinterpret_cast<const unsigned char*>(out_.data()),
+                   out_.size());
     out_.clear();
   }
+
+  // Writes what the terminal's output still holds.
+  void flush() { output_.flush(); }
 
   // While held, the prints' output is gathered and goes out in one write
   // when released.
@@ -204,6 +209,7 @@ class TerminalSurface final : public TextSurface {
   // are kept for the key test. Without an answer the text starts on the
   // bottom row, below whatever the terminal shows.
   void locateCursor() {
+    output_.flush();
     if (canQuery_ && writeAll(kOut, "\x1b[6n", 4) && readCursorReply()) return;
     writeAll(kOut, "\r\n", 2);
     cursor_.column = 0;
@@ -256,6 +262,12 @@ class TerminalSurface final : public TextSurface {
   int terminalColumn_ = 0;
   int terminalRow_ = 0;
   std::string out_;
+  // Prints leave in batches, written while the run goes on: a terminal
+  // takes far longer over many small writes than over the same bytes in
+  // a few large ones.
+  BatchedOutput output_{[](const unsigned char* bytes, size_t size) {
+    writeAll(kOut, reinterpret_cast<const char*>(bytes), size);
+  }};
 };
 
 // Splits terminal input into key codes: a character gives its code page 437
@@ -321,7 +333,10 @@ class PosixConsole final : public Console {
     }
   }
 
-  ~PosixConsole() override { restoreMode(); }
+  ~PosixConsole() override {
+    flush();
+    restoreMode();
+  }
 
   TextSurface* surface() override { return surface_.get(); }
   void beginLine() override {
@@ -329,6 +344,9 @@ class PosixConsole final : public Console {
   }
   void endLine() override {
     if (surface_) surface_->release();
+  }
+  void flush() override {
+    if (surface_) surface_->flush();
   }
 
   void writeRaw(const unsigned char* bytes, size_t size) override {

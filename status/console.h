@@ -30,9 +30,11 @@ class Console {
   // time.
   virtual void writeRaw(const unsigned char* bytes, size_t size) = 0;
   // A status line's prints come between these two calls; a terminal may
-  // send their output in one write at endLine().
+  // send their output as one piece at endLine().
   virtual void beginLine() {}
   virtual void endLine() {}
+  // Writes out any output that the console holds back for a larger write.
+  virtual void flush() {}
   // Appends the code of every key press waiting in the console's input,
   // and kCloseRequest for every close notice that came since the last call.
   virtual void takeKeys(std::vector<uint32_t>* codes) = 0;

@@ -51,6 +51,7 @@ void ConsoleBackEnd::endLine() { console_->endLine(); }
 
 void ConsoleBackEnd::flush() {
   if (redirected_) redirected_->flush();
+  if (console_) console_->flush();
 }
 
 bool ConsoleBackEnd::keyTest() {

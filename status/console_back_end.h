@@ -37,7 +37,7 @@ class ConsoleBackEnd {
   // Around the prints of one status line: see Console::beginLine().
   void beginLine();
   void endLine();
-  // Writes out redirected text still held for a larger write.
+  // Writes out text still held for a larger write.
   void flush();
   // Whether a key or a close notice came since the last test; clears that.
   bool keyTest();

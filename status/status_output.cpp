@@ -46,7 +46,7 @@ int StatusOutput::open(int32_t width, int32_t height, int32_t bitsPerPixel,
 }
 
 void StatusOutput::printLine(const std::string& text) {
-  // A terminal gets the line in one write, not one per print.
+  // A terminal gets the line as one piece, never a name without its end.
   const bool console = !windowOpen_;
   if (console) console_->beginLine();
   if (!text.empty()) {
