@@ -3,10 +3,11 @@
 // The terminal is driven with cursor positioning only: every piece is put
 // at its cell with CUP, and scrolling is a line feed on the bottom row, so
 // scrolled lines land in the terminal's scrollback as usual. A CUP is left
-// out where the terminal's cursor is known to be at that cell already, which
-// is most of them: a status line then costs its text and one CUP. Every
-// byte is shown as its code page 437 glyph and never reaches the terminal
-// as a control code, so a name cannot drive the terminal.
+// out where the terminal's cursor is known to be at that cell already, and
+// a move to column 0 of the same row is a CR: a status line then costs its
+// text, a CR and a line feed. Every byte is shown as its code page 437
+// glyph and never reaches the terminal as a control code, so a name cannot
+// drive the terminal.
 //
 // Keys are read from standard input without echo and without waiting for
 // Enter (VMIN 0, VTIME 0); the saved terminal mode comes back when the
@@ -115,7 +116,10 @@ void appendCursorMove(int column, int row, std::string* out) {
 class TerminalSurface final : public TextSurface {
  public:
   TerminalSurface(bool utf8, bool canQuery, std::string* input)
-      : utf8_(utf8), canQuery_(canQuery), input_(input) {}
+      : utf8_(utf8),
+        canQuery_(canQuery),
+        carriageReturnMoves_(carriageReturnReachesTerminal()),
+        input_(input) {}
 
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
@@ -196,8 +200,13 @@ class TerminalSurface final : public TextSurface {
 
  private:
   void moveTo(int column, int row) {
-    if (terminalKnown_ && terminalColumn_ == column && terminalRow_ == row) {
-      return;
+    if (terminalKnown_ && terminalRow_ == row) {
+      if (terminalColumn_ == column) return;
+      if (column == 0 && carriageReturnMoves_) {
+        out_.push_back('\r');
+        terminalColumn_ = 0;
+        return;
+      }
     }
     appendCursorMove(column, row, &out_);
     terminalKnown_ = true;
@@ -249,8 +258,18 @@ class TerminalSurface final : public TextSurface {
     return false;
   }
 
+  // Whether a CR written goes to the terminal as it is: not turned into a
+  // line feed (OCRNL), nor left out where the driver counts column 0
+  // (ONOCR), which it miscounts past a CUP.
+  static bool carriageReturnReachesTerminal() {
+    struct termios mode;
+    if (::tcgetattr(kOut, &mode) != 0) return false;
+    return !(mode.c_oflag & OPOST) || !(mode.c_oflag & (OCRNL | ONOCR));
+  }
+
   const bool utf8_;
   const bool canQuery_;
+  const bool carriageReturnMoves_;
   std::string* const input_;
   int columns_ = 80;
   int rows_ = 24;

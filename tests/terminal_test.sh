@@ -19,7 +19,7 @@ run_in_pane() {  # run_in_pane KEY_DELAY (empty: no key) [RESIZE_DELAY COLUMNS]
   [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
   socket="scrpack-test-$$-$RANDOM"
   tmux -L "$socket" -f /dev/null new-session -d -x 60 -y 12 \
-    "cd '$work' && clear && start=\$(date +%s%N) && env -u DISPLAY LC_ALL=C.UTF-8 '$binary'; \
+    "cd '$work' && stty ${stty_flags:-sane} && clear && start=\$(date +%s%N) && env -u DISPLAY LC_ALL=C.UTF-8 '$binary'; \
      echo \"\$? \$(( (\$(date +%s%N) - start) / 1000000 ))\" > done; sleep 60"
   if [[ -n $key_delay ]]; then
     sleep "$key_delay"
@@ -93,6 +93,12 @@ run_in_pane ""
 check "glyph and short rows: exit status 0" test "$status" = 0
 mapfile -t rows <<< "$screen"
 check "glyph and short rows: each line at column 0 of its row" \
+  test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
+       "Θ theta|$short|next|Jpeg files are packed to velkoscr"
+# The same where the terminal driver turns every CR written into a line feed.
+stty_flags="sane ocrnl" run_in_pane ""
+mapfile -t rows <<< "$screen"
+check "CR turned into LF: each line at column 0 of its row" \
   test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
        "Θ theta|$short|next|Jpeg files are packed to velkoscr"
 
