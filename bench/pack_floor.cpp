@@ -3,9 +3,12 @@
 // written to the same offsets, and nothing shown.
 //
 // Two passes over data/flist, as scrpack makes them. The first opens each
-// listed file for reading, takes its length from the open's
-// fstat and writes the directory in one go; the second opens each file
-// again and lets the kernel copy it to its offset in the data area.
+// listed file for reading, takes its length from the open's fstat and
+// writes the directory in one go; the second opens each file again and
+// lets the kernel copy it to its offset in the data area. The pack is
+// replaced as scrpack must replace it, so that no crash tears it: written
+// to a temporary file, synced, renamed over velkoscr, and the directory
+// synced.
 //
 // Handles the plain names the benchmark lists (one per line, CR LF or LF);
 // it is no packer of any other list.
@@ -71,9 +74,11 @@ void putLittleEndian(int64_t value, unsigned char* out) {
 
 }  // namespace
 
+constexpr char kTemporary[] = "velkoscr.floor.tmp";
+
 int main() {
-  ::unlink("velkoscr");
-  int pack = ::open("velkoscr", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ::unlink(kTemporary);
+  int pack = ::open(kTemporary, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (pack < 0) return 1;
   unsigned char directory[kDataStart] = {};
   std::vector<std::string> names = readList();
@@ -101,7 +106,7 @@ int main() {
   }
   ::close(pack);
 
-  pack = ::open("velkoscr", O_RDWR | O_CLOEXEC);
+  pack = ::open(kTemporary, O_RDWR | O_CLOEXEC);
   if (pack < 0) return 1;
   names = readList();
   loff_t to = kDataStart;
@@ -118,6 +123,11 @@ int main() {
     }
     ::close(fd);
   }
+  if (::fsync(pack) != 0) return 1;
   ::close(pack);
+  if (::rename(kTemporary, "velkoscr") != 0) return 1;
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0 || ::fsync(dir) != 0) return 1;
+  ::close(dir);
   return 0;
 }
