@@ -115,9 +115,10 @@ void appendCursorMove(int column, int row, std::string* out) {
 
 class TerminalSurface final : public TextSurface {
  public:
-  TerminalSurface(bool utf8, bool canQuery, std::string* input)
+  // |keyboard|: standard input is this terminal, in our mode without echo.
+  TerminalSurface(bool utf8, bool keyboard, std::string* input)
       : utf8_(utf8),
-        canQuery_(canQuery),
+        echoOff_(keyboard),
         carriageReturnMoves_(carriageReturnReachesTerminal()),
         input_(input) {}
 
@@ -139,6 +140,9 @@ class TerminalSurface final : public TextSurface {
       placed_ = true;
       locateCursor();
     }
+    // Without our keyboard mode the terminal echoes typed keys, which moves
+    // its cursor between prints.
+    if (!echoOff_) terminalKnown_ = false;
     if (cursor_.column >= columns_) cursor_.column = columns_ - 1;
     if (cursor_.row >= rows_) cursor_.row = rows_ - 1;
   }
@@ -219,7 +223,7 @@ class TerminalSurface final : public TextSurface {
   // bottom row, below whatever the terminal shows.
   void locateCursor() {
     output_.flush();
-    if (canQuery_ && writeAll(kOut, "\x1b[6n", 4) && readCursorReply()) return;
+    if (echoOff_ && writeAll(kOut, "\x1b[6n", 4) && readCursorReply()) return;
     writeAll(kOut, "\r\n", 2);
     cursor_.column = 0;
     cursor_.row = rows_ - 1;
@@ -268,7 +272,7 @@ class TerminalSurface final : public TextSurface {
   }
 
   const bool utf8_;
-  const bool canQuery_;
+  const bool echoOff_;  // and the cursor query's answer can be read
   const bool carriageReturnMoves_;
   std::string* const input_;
   int columns_ = 80;

@@ -19,7 +19,7 @@ run_in_pane() {  # run_in_pane KEY_DELAY (empty: no key) [RESIZE_DELAY COLUMNS]
   [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
   socket="scrpack-test-$$-$RANDOM"
   tmux -L "$socket" -f /dev/null new-session -d -x 60 -y 12 \
-    "cd '$work' && stty ${stty_flags:-sane} && clear && start=\$(date +%s%N) && env -u DISPLAY LC_ALL=C.UTF-8 '$binary'; \
+    "cd '$work' && stty ${stty_flags:-sane} && clear && start=\$(date +%s%N) && env -u DISPLAY LC_ALL=C.UTF-8 '$binary' ${stdin_from:+<$stdin_from}; \
      echo \"\$? \$(( (\$(date +%s%N) - start) / 1000000 ))\" > done; sleep 60"
   if [[ -n $key_delay ]]; then
     sleep "$key_delay"
@@ -101,6 +101,16 @@ mapfile -t rows <<< "$screen"
 check "CR turned into LF: each line at column 0 of its row" \
   test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
        "Θ theta|$short|next|Jpeg files are packed to velkoscr"
+
+# With standard input elsewhere the terminal echoes what is typed, which
+# moves its cursor: the next line is still placed at column 0.
+printf 'e1\a\r\ne2\a\r\ne3\a\r\n' > "$work/data/flist"
+touch "$work/data/"$'e1\a' "$work/data/"$'e2\a' "$work/data/"$'e3\a'
+stdin_from=/dev/null run_in_pane 0.6
+check "echoed key: exit status 0" test "$status" = 0
+check "echoed key: every line whole at column 0" test "$(grep -v '^$' <<< "$screen" |
+  grep -cvE '^(e[123]|Jpeg files are packed to velkoscr)$')" = 0
+check "echoed key: every line shown" test "$(grep -cE '^e[123]$' <<< "$screen")" = 6
 
 # A wider terminal during the run: later lines use the new width. The bells
 # pace the first lines, so the resize comes before the long name.
