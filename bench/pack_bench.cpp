@@ -4,8 +4,8 @@
 //
 // Makes each input set in a temporary directory, then runs every program
 // and output in turn, the order rotated from one round to the next, with
-// the old pack deleted and the disks synced before each run. Prints one
-// table of medians:
+// the old pack deleted, the inputs read once and the disks synced before
+// each run. Prints one table of medians:
 //   - seconds to the final line: scrpack's whole run less its 1500 ms
 //     pause (the run has a timer slack of 1 ns, so the pause lasts what it
 //     asks for); the floor program's whole run,
@@ -20,6 +20,7 @@
 //   SETS     any of 1g,32m,100k,1k,empty, comma separated (all)
 //   OUTPUTS  any of file,pipe,terminal,window, comma separated (all)
 //   OLD      an older scrpack to compare with (none)
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -101,6 +102,20 @@ uintmax_t makeInput(const fs::path& dir, const InputSet& set) {
   }
   std::ofstream(dir / "data" / "flist", std::ios::binary) << list;
   return 1536 + static_cast<uintmax_t>(set.files) * set.fileBytes;
+}
+
+// Reads every input once, so that each run finds them in the page cache:
+// this machine's memory reclaim may drop pages between runs.
+void warmInputs(const fs::path& dir) {
+  std::vector<char> buffer(1 << 20);
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(dir / "data")) {
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+  }
 }
 
 // Runs |program| in a fresh tmux pane through this benchmark's own
@@ -218,6 +233,7 @@ int main(int argc, char** argv) {
       std::rotate(jobs.begin(), jobs.begin() + 1, jobs.end());
       for (const Job& job : jobs) {
         fs::remove(dir / "velkoscr");
+        warmInputs(dir);
         ::sync();
         Measured m;
         if (job.output == "terminal") {
