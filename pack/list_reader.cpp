@@ -87,6 +87,20 @@ int ListReader::getDelivered() {
   return b;
 }
 
+void ListReader::takePlainRun(std::string* name) {
+  if (peeked_ != -2 || ended_ || name->size() >= kMaxNameBytes) return;
+  const unsigned char* begin = chunk_.data() + chunkPos_;
+  const size_t available =
+      std::min(chunk_.size() - chunkPos_, kMaxNameBytes - name->size());
+  size_t n = 0;
+  while (n < available && begin[n] != kLf && begin[n] != kCr &&
+         begin[n] != kEndOfFileMark) {
+    ++n;
+  }
+  name->append(reinterpret_cast<const char*>(begin), n);
+  chunkPos_ += n;
+}
+
 bool ListReader::atEnd() {
   if (!file_) return true;
   return peekDelivered() < 0;
@@ -159,6 +173,7 @@ std::string ListReader::readName() {
   nameCut_ = false;
   Dropped dropped;
   for (;;) {
+    takePlainRun(&name);
     const int b = getDelivered();
     if (b < 0) break;
     if (b == kLf) {

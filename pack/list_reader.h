@@ -61,6 +61,9 @@ class ListReader {
   // The next byte after text-mode translation, or -1 at the end.
   int peekDelivered();
   int getDelivered();
+  // Moves the bytes that translation leaves as they are, from the read
+  // chunk to |name| in one go, up to the name's limit.
+  void takePlainRun(std::string* name);
 
   std::unique_ptr<platform::FileHandle> file_;
   std::string openReason_;
