@@ -65,42 +65,42 @@ check "key during packing: exit status 0" test "$status" = 0
 check "key during packing ends the pause at once" test "$millis" -lt 3000
 check "key during packing: pack written" test "$(stat -c %s "$work/velkoscr")" = 1537
 
+# Lists l1 to l11 and then the given names, every file existing so that no
+# problem line moves the rows.
+list_after_eleven() {
+  { for i in $(seq 11); do printf 'l%d\r\n' "$i"; done
+    printf '%s\r\n' "$@"; } > "$work/data/flist"
+  for name in $(seq -f 'l%g' 11) "$@"; do : > "$work/data/$name"; done
+}
+# Rows 7 to 10 of the pane, the last four above the cursor's row.
+bottom_rows() {
+  mapfile -t rows <<< "$screen"
+  echo "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}"
+}
+
 # A name that fills the bottom row exactly: no scroll once it is written
 # (the pending wrap), then its CR LF scrolls twice, so an empty row follows
 # it and the next line stands on the bottom row.
 full=$(printf 'w%.0s' $(seq 60))
-{ for i in $(seq 11); do printf 'l%d\r\n' "$i"; done
-  printf '%s\r\nafter\r\n' "$full"; } > "$work/data/flist"
-# Every listed file exists, so no problem line moves the rows.
-for name in $(seq -f 'l%g' 11) "$full" after; do : > "$work/data/$name"; done
+list_after_eleven "$full" after
 run_in_pane ""
 check "full bottom row: exit status 0" test "$status" = 0
-mapfile -t rows <<< "$screen"
 check "full bottom row: the name, one empty row, the next line" \
-  test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
-       "$full||after|Jpeg files are packed to velkoscr"
+  test "$(bottom_rows)" = "$full||after|Jpeg files are packed to velkoscr"
 
 # Lines that leave the cursor where the terminal keeps it in every case
 # (plain bytes short of the last column) and where it may not (a glyph
 # outside ASCII): each next line still starts at column 0 of the bottom row.
 short=$(printf 'v%.0s' $(seq 59))
-{ for i in $(seq 11); do printf 'l%d\r\n' "$i"; done
-  printf '\xe9 theta\r\n%s\r\nnext\r\n' "$short"; } > "$work/data/flist"
-for name in $(seq -f 'l%g' 11) "$(printf '\xe9 theta')" "$short" next; do
-  : > "$work/data/$name"
-done
+list_after_eleven "$(printf '\xe9 theta')" "$short" next
 run_in_pane ""
 check "glyph and short rows: exit status 0" test "$status" = 0
-mapfile -t rows <<< "$screen"
 check "glyph and short rows: each line at column 0 of its row" \
-  test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
-       "Θ theta|$short|next|Jpeg files are packed to velkoscr"
+  test "$(bottom_rows)" = "Θ theta|$short|next|Jpeg files are packed to velkoscr"
 # The same where the terminal driver turns every CR written into a line feed.
 stty_flags="sane ocrnl" run_in_pane ""
-mapfile -t rows <<< "$screen"
 check "CR turned into LF: each line at column 0 of its row" \
-  test "${rows[7]}|${rows[8]}|${rows[9]}|${rows[10]}" = \
-       "Θ theta|$short|next|Jpeg files are packed to velkoscr"
+  test "$(bottom_rows)" = "Θ theta|$short|next|Jpeg files are packed to velkoscr"
 
 # With standard input elsewhere the terminal echoes what is typed, which
 # moves its cursor: the next line is still placed at column 0.
