@@ -84,6 +84,21 @@ void sleepMilliseconds(int32_t milliseconds) {
   }
 }
 
+void sleepMicroseconds(int64_t microseconds) {
+  if (microseconds <= 0) return;
+  struct timespec left;
+  left.tv_sec = static_cast<time_t>(microseconds / 1000000);
+  left.tv_nsec = static_cast<long>(microseconds % 1000000) * 1000L;
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+int64_t steadyMicroseconds() {
+  struct timespec now;
+  if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 void beep(int32_t /*frequencyHz*/, int32_t milliseconds) {
   // No tone generator here: ring the bell of the controlling terminal, if
   // there is one, and take the tone's time all the same.

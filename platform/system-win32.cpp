@@ -60,6 +60,24 @@ void sleepMilliseconds(int32_t milliseconds) {
   ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
+void sleepMicroseconds(int64_t microseconds) {
+  if (microseconds <= 0) return;
+  ::Sleep(static_cast<DWORD>((microseconds + 999) / 1000));
+}
+
+int64_t steadyMicroseconds() {
+  LARGE_INTEGER frequency;
+  LARGE_INTEGER count;
+  if (!::QueryPerformanceFrequency(&frequency) ||
+      !::QueryPerformanceCounter(&count) || frequency.QuadPart <= 0) {
+    return static_cast<int64_t>(::GetTickCount64()) * 1000;
+  }
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  const int64_t ticks = count.QuadPart;
+  const int64_t perSecond = frequency.QuadPart;
+  return ticks / perSecond * 1000000 + ticks % perSecond * 1000000 / perSecond;
+}
+
 void beep(int32_t frequencyHz, int32_t milliseconds) {
   if (milliseconds <= 0) return;
   // Without a sound device Beep may fail or return at once; the tone's time

@@ -35,6 +35,11 @@ class InterruptExit {
 void removeOnInterrupt(const std::string& path);
 
 void sleepMilliseconds(int32_t milliseconds);
+// Sleeps at least |microseconds|; where the system sleeps in whole
+// milliseconds, rounded up to the next one.
+void sleepMicroseconds(int64_t microseconds);
+// Microseconds on a clock that only moves forward, from an arbitrary start.
+int64_t steadyMicroseconds();
 
 // Sounds a tone and returns when it has ended, |milliseconds| later. Where
 // the platform has no tone generator the terminal bell rings instead.

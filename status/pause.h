@@ -13,13 +13,20 @@ constexpr int32_t kPauseStepMs = 50;
 // A duration of kPauseUntilKey waits for a key however long it takes.
 constexpr int32_t kPauseUntilKey = -1;
 
-using SleepFunction = std::function<void(int32_t milliseconds)>;
+// Time as the pause sees it, in microseconds: a steady clock, and a sleep
+// of at least the given time.
+struct PauseClock {
+  std::function<int64_t()> now;
+  std::function<void(int64_t microseconds)> sleep;
+};
 using KeyTestFunction = std::function<bool()>;
 
-// Durations of 100 ms or more test for a key every 50 ms and return at the
-// first test that finds one; the last 1 to 50 ms are slept without a test.
-// Shorter durations are one sleep without a test.
-void pauseFor(int32_t milliseconds, const SleepFunction& sleep,
+// Durations of 100 ms or more test for a key at 0, 50, 100 ... ms into the
+// pause and return at the first test that finds one; the last 1 to 50 ms
+// pass without a test. Shorter durations pass without a test. Each step
+// sleeps until its time on the clock, so a late wake-up delays one test,
+// not every later one, and the pause ends on time.
+void pauseFor(int32_t milliseconds, const PauseClock& clock,
               const KeyTestFunction& keyTest);
 
 }  // namespace scrpack

@@ -7,32 +7,36 @@
 namespace scrpack {
 namespace {
 
-// A clock that only moves when the pause sleeps, and a key test that
-// records when it was asked and reports a key from a given time on.
+// A clock that only moves when the pause sleeps, each sleep |lateMs|
+// longer than asked, and a key test that records when it was asked and
+// reports a key from a given time on. Times are in milliseconds.
 struct FakeTime {
-  int32_t now = 0;
+  int64_t nowUs = 0;
+  int32_t lateMs = 0;
   int32_t keyAt = -1;  // -1: no key at all
   std::vector<int32_t> tests;
   std::vector<int32_t> sleeps;
 
+  int32_t now() const { return static_cast<int32_t>(nowUs / 1000); }
+
   void run(int32_t duration) {
-    pauseFor(
-        duration,
-        [this](int32_t ms) {
-          sleeps.push_back(ms);
-          now += ms;
-        },
-        [this] {
-          tests.push_back(now);
-          return keyAt >= 0 && now >= keyAt;
-        });
+    PauseClock clock;
+    clock.now = [this] { return nowUs; };
+    clock.sleep = [this](int64_t us) {
+      sleeps.push_back(static_cast<int32_t>(us / 1000));
+      nowUs += us + lateMs * 1000;
+    };
+    pauseFor(duration, clock, [this] {
+      tests.push_back(now());
+      return keyAt >= 0 && now() >= keyAt;
+    });
   }
 };
 
 TEST(Pause, FifteenHundredMillisecondsWithoutAKey) {
   FakeTime time;
   time.run(1500);
-  EXPECT_EQ(time.now, 1500);
+  EXPECT_EQ(time.now(), 1500);
   ASSERT_EQ(time.tests.size(), 29u);
   for (size_t i = 0; i < time.tests.size(); ++i) {
     EXPECT_EQ(time.tests[i], static_cast<int32_t>(50 * i));
@@ -56,7 +60,7 @@ TEST(Pause, KeyEndsThePauseAtTheNextTest) {
     FakeTime time;
     time.keyAt = c.keyAt;
     time.run(1500);
-    EXPECT_EQ(time.now, c.endsAt) << "key at " << c.keyAt;
+    EXPECT_EQ(time.now(), c.endsAt) << "key at " << c.keyAt;
   }
 }
 
@@ -84,11 +88,27 @@ TEST(Pause, ShortAndOddDurations) {
   }
 }
 
+TEST(Pause, LateWakeUpsDoNotAddUp) {
+  FakeTime time;
+  time.lateMs = 3;
+  time.run(1500);
+  EXPECT_EQ(time.now(), 1503) << "only the last wake-up's lateness shows";
+  ASSERT_EQ(time.tests.size(), 29u);
+  for (size_t i = 1; i < time.tests.size(); ++i) {
+    EXPECT_EQ(time.tests[i], static_cast<int32_t>(50 * i + 3)) << i;
+  }
+  FakeTime key;
+  key.lateMs = 3;
+  key.keyAt = 705;
+  key.run(1500);
+  EXPECT_EQ(key.now(), 753) << "the test due at 750";
+}
+
 TEST(Pause, MinusOneWaitsForAKey) {
   FakeTime time;
   time.keyAt = 5000;
   time.run(kPauseUntilKey);
-  EXPECT_EQ(time.now, 5000);
+  EXPECT_EQ(time.now(), 5000);
   EXPECT_EQ(time.tests.size(), 101u);
 }
 

@@ -13,20 +13,27 @@ const unsigned char kLineEnd[] = {0x0D, 0x0A};
 
 void systemBell() { platform::beep(kBellHz, kBellMs); }
 
+PauseClock systemClock() {
+  PauseClock clock;
+  clock.now = platform::steadyMicroseconds;
+  clock.sleep = platform::sleepMicroseconds;
+  return clock;
+}
+
 }  // namespace
 
 StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
                            size_t batchBytes)
     : StatusOutput(std::move(window),
                    std::make_unique<ConsoleBackEnd>(systemBell, batchBytes),
-                   platform::sleepMilliseconds) {}
+                   systemClock()) {}
 
 StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
                            std::unique_ptr<ConsoleBackEnd> console,
-                           SleepFunction sleep)
+                           PauseClock clock)
     : window_(std::move(window)),
       console_(std::move(console)),
-      sleep_(std::move(sleep)) {}
+      clock_(std::move(clock)) {}
 
 StatusOutput::~StatusOutput() { close(); }
 
@@ -68,7 +75,7 @@ void StatusOutput::print(const unsigned char* bytes, size_t size) {
 void StatusOutput::pause(int32_t milliseconds) {
   // Whatever the pause's length, the reader sees everything before it.
   if (!windowOpen_) console_->flush();
-  pauseFor(milliseconds, sleep_, [this] {
+  pauseFor(milliseconds, clock_, [this] {
     return windowOpen_ ? window_->keyTest() : console_->keyTest();
   });
 }

@@ -35,7 +35,7 @@ class StatusOutput {
   explicit StatusOutput(std::unique_ptr<WindowBackEnd> window,
                         size_t batchBytes = kBatchBytes);
   StatusOutput(std::unique_ptr<WindowBackEnd> window,
-               std::unique_ptr<ConsoleBackEnd> console, SleepFunction sleep);
+               std::unique_ptr<ConsoleBackEnd> console, PauseClock clock);
   ~StatusOutput();
 
   // Asks the window back end for the window; 0 when it opened, 1 when the
@@ -51,7 +51,7 @@ class StatusOutput {
  private:
   std::unique_ptr<WindowBackEnd> window_;
   std::unique_ptr<ConsoleBackEnd> console_;
-  SleepFunction sleep_;
+  PauseClock clock_;
   bool windowOpen_ = false;
 };
 

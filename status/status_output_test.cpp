@@ -39,6 +39,7 @@ struct Rig {
   FakeConsole* console;
   FakeWindow* window;
   std::vector<int32_t> sleeps;
+  int64_t nowUs = 0;
   std::unique_ptr<StatusOutput> output;
 
   Rig(bool terminal, int windowResult) {
@@ -46,11 +47,16 @@ struct Rig {
     console = fakeConsole.get();
     auto fakeWindow = std::make_unique<FakeWindow>(windowResult);
     window = fakeWindow.get();
-    auto sleep = [this](int32_t ms) { sleeps.push_back(ms); };
+    PauseClock clock;
+    clock.now = [this] { return nowUs; };
+    clock.sleep = [this](int64_t us) {
+      sleeps.push_back(static_cast<int32_t>(us / 1000));
+      nowUs += us;
+    };
     output = std::make_unique<StatusOutput>(
         std::move(fakeWindow),
         std::make_unique<ConsoleBackEnd>(std::move(fakeConsole), nullptr),
-        sleep);
+        clock);
   }
 };
 
