@@ -118,7 +118,11 @@ class Frame {
   // Changed marks: set by whoever draws, for the rows |first| to |last|;
   // cleared by the window thread once it has put them on the screen.
   void markRows(int first, int last) {
-    for (int y = first; y <= last; ++y) changedRows_[index(y)] = 1;
+    first = std::max(first, 0);
+    last = std::min(last, height_ - 1);
+    if (first > last) return;
+    std::fill(changedRows_.begin() + first, changedRows_.begin() + last + 1,
+              uint8_t{1});
   }
   void markAll() { markRows(0, height_ - 1); }
   void clearMarks() { std::fill(changedRows_.begin(), changedRows_.end(), 0); }

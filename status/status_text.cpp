@@ -23,22 +23,9 @@ StatusText::StatusText(Frame& frame)
       dirty_(cellCount(columns_, rows_), 0),
       dirtyRows_(static_cast<size_t>(std::max(0, rows_)), 0) {}
 
-void StatusText::beginPrint() {
-  frame_.lock().lock();
-  touchedFirst_ = frame_.height();
-  touchedLast_ = -1;
-}
+void StatusText::beginPrint() { frame_.lock().lock(); }
 
-void StatusText::endPrint() {
-  if (touchedLast_ >= touchedFirst_)
-    frame_.markRows(touchedFirst_, touchedLast_);
-  frame_.lock().unlock();
-}
-
-void StatusText::touch(int firstPixelRow, int lastPixelRow) {
-  touchedFirst_ = std::min(touchedFirst_, firstPixelRow);
-  touchedLast_ = std::max(touchedLast_, lastPixelRow);
-}
+void StatusText::endPrint() { frame_.lock().unlock(); }
 
 size_t StatusText::ringRow(int row) const {
   return static_cast<size_t>((origin_ + row) % rows_);
@@ -63,12 +50,10 @@ void StatusText::writePiece(const unsigned char* bytes, int count) {
     std::memset(dirtyCells(row) + first, 1, length);
     dirtyRows_[ringRow(row)] = 1;
   }
-  touch(row * kGlyphHeight, row * kGlyphHeight + kGlyphHeight - 1);
 }
 
 void StatusText::scrollUp(int count) {
   if (count <= 0) return;
-  touch(0, frame_.height() - 1);
   // Once the frame has scrolled by its whole height it is all background;
   // more changes nothing.
   pendingScroll_ += std::min(count, frame_.height() - pendingScroll_);
@@ -86,6 +71,7 @@ void StatusText::scrollUp(int count) {
 void StatusText::paint() {
   if (pendingScroll_ > 0) {
     frame_.scrollUp(pendingScroll_ * kGlyphHeight, kTextBackground);
+    frame_.markAll();
     pendingScroll_ = 0;
   }
   for (int row = 0; row < rows_; ++row) {
@@ -98,6 +84,7 @@ void StatusText::paint() {
       dirty[column] = 0;
       drawGlyph(column, row, text[column]);
     }
+    frame_.markRows(row * kGlyphHeight, row * kGlyphHeight + kGlyphHeight - 1);
   }
 }
 

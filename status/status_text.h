@@ -2,15 +2,14 @@
 // black, on a grid that covers the frame exactly (80 x 60 cells for the
 // 640 x 480 window).
 //
-// A print holds the frame lock from its beginning to its end and marks the
-// pixel rows it touched before releasing it, so the window thread shows
-// every print whole, never in part.
+// A print holds the frame lock from its beginning to its end, so the window
+// thread shows every print whole, never in part.
 //
 // A print changes only the grid's characters; paint() draws the changed
-// cells into the frame, and the window thread calls it just before each
-// refresh. Lines that scroll away between two refreshes are never drawn,
-// yet every refresh shows exactly what drawing each print at once would
-// have left in the frame.
+// cells into the frame and marks their pixel rows, and the window thread
+// calls it just before each refresh. Lines that scroll away between two
+// refreshes are never drawn, yet every refresh shows exactly what drawing
+// each print at once would have left in the frame.
 #ifndef SCRPACK_STATUS_STATUS_TEXT_H_
 #define SCRPACK_STATUS_STATUS_TEXT_H_
 
@@ -36,7 +35,8 @@ class StatusText : public TextSurface {
   void endPrint() override;
 
   // Brings the frame up to date with the grid: the scrolls since the last
-  // paint, then every cell written since. Call it with the frame lock held.
+  // paint, then every cell written since, marking the pixel rows that
+  // changed. Call it with the frame lock held.
   void paint();
 
  private:
@@ -46,7 +46,6 @@ class StatusText : public TextSurface {
   unsigned char* dirtyCells(int row);
   size_t ringRow(int row) const;
   void drawGlyph(int column, int row, unsigned char byte);
-  void touch(int firstPixelRow, int lastPixelRow);
 
   Frame& frame_;
   const int columns_;
@@ -57,9 +56,6 @@ class StatusText : public TextSurface {
   std::vector<unsigned char> dirtyRows_;  // per row: some cell is dirty
   int origin_ = 0;                        // the ring row shown on top
   int pendingScroll_ = 0;  // grid rows the frame has still to scroll
-  // Pixel rows this print has touched; valid between begin and end.
-  int touchedFirst_ = 0;
-  int touchedLast_ = -1;
 };
 
 }  // namespace scrpack

@@ -101,19 +101,23 @@ TEST_F(StatusTextTest, GlyphReplacesTheWholeCell) {
   EXPECT_EQ(painted().row(15)[3 * 8], kRed);
 }
 
-TEST_F(StatusTextTest, PrintMarksExactlyTheRowsItTouched) {
+TEST_F(StatusTextTest, PaintMarksExactlyTheRowsThePrintsTouched) {
   text_.place(0, 5);
   print("abc");
+  EXPECT_TRUE(markedRows().empty()) << "a print only changes the grid";
+  painted();
   std::vector<int> expected;
   for (int y = 40; y < 48; ++y) expected.push_back(y);
   EXPECT_EQ(markedRows(), expected);
 
   clearMarks();
   print("\r\n");  // moves the cursor, draws nothing
+  painted();
   EXPECT_TRUE(markedRows().empty());
 
   text_.place(0, 59);
   print("x\r\n");  // draws in row 59, then scrolls the whole grid
+  painted();
   EXPECT_EQ(markedRows().size(), 480u);
 }
 

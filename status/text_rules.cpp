@@ -13,6 +13,13 @@ constexpr unsigned char kLf = 0x0A;
 constexpr unsigned char kCr = 0x0D;
 constexpr int kTabStop = 8;
 
+// The bytes that printText() acts on rather than shows.
+bool isControl(unsigned char byte) {
+  constexpr unsigned kControls = 1u << kBel | 1u << kBs | 1u << kTab |
+                                 1u << kLf | 1u << kCr;
+  return byte <= kCr && ((kControls >> byte) & 1u) != 0;
+}
+
 // The state of one print in progress.
 class Printer {
  public:
@@ -30,7 +37,9 @@ class Printer {
     scrollExcess();
   }
 
-  void put(unsigned char byte) { run_.push_back(static_cast<char>(byte)); }
+  void put(const unsigned char* bytes, size_t count) {
+    run_.append(reinterpret_cast<const char*>(bytes), count);
+  }
 
   void tab() {
     // The column where the bytes collected so far leave the cursor, with
@@ -120,6 +129,13 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
   Printer printer(surface, surface.cursor_);
   printer.takePendingWrap();
   for (size_t i = 0; i < size; ++i) {
+    if (!isControl(bytes[i])) {
+      size_t end = i + 1;
+      while (end < size && !isControl(bytes[end])) ++end;
+      printer.put(bytes + i, end - i);
+      i = end - 1;
+      continue;
+    }
     switch (bytes[i]) {
       case kBel:
         if (bell) bell();
@@ -137,7 +153,6 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
         printer.carriageReturn();
         break;
       default:
-        printer.put(bytes[i]);
         break;
     }
   }
