@@ -19,8 +19,9 @@ BatchedOutput::~BatchedOutput() {
   flush();
 }
 
-void BatchedOutput::append(const unsigned char* bytes, size_t size) {
-  if (size == 0) return;
+void BatchedOutput::append(const unsigned char* bytes, size_t size,
+                           const unsigned char* tail, size_t tailSize) {
+  if (size + tailSize == 0) return;
   bool full = false;
   bool first = false;
   bool threaded = false;
@@ -34,6 +35,7 @@ void BatchedOutput::append(const unsigned char* bytes, size_t size) {
     first = held_.empty();
     if (first) heldSince_ = Clock::now();
     held_.append(reinterpret_cast<const char*>(bytes), size);
+    if (tailSize > 0) held_.append(reinterpret_cast<const char*>(tail), tailSize);
     full = held_.size() >= batchBytes_;
     // A batch of one byte writes every append at once, on the caller's
     // thread: the caller is held by a slow reader at that very append.

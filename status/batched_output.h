@@ -40,7 +40,12 @@ class BatchedOutput {
   BatchedOutput(const BatchedOutput&) = delete;
   BatchedOutput& operator=(const BatchedOutput&) = delete;
 
-  void append(const unsigned char* bytes, size_t size);
+  void append(const unsigned char* bytes, size_t size) {
+    append(bytes, size, nullptr, 0);
+  }
+  // Appends |bytes| and then |tail| as one piece.
+  void append(const unsigned char* bytes, size_t size,
+              const unsigned char* tail, size_t tailSize);
   // Writes what is held now, before returning.
   void flush();
 

@@ -105,6 +105,8 @@ bool writeAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
+bool isPlain(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
 void appendCursorMove(int column, int row, std::string* out) {
   *out += "\x1b[";
   *out += std::to_string(row + 1);
@@ -150,14 +152,21 @@ class TerminalSurface final : public TextSurface {
   void writePiece(const unsigned char* bytes, int count) override {
     moveTo(cursor_.column, cursor_.row);
     bool oneCellEach = true;
-    for (int i = 0; i < count; ++i) {
-      const bool plain = bytes[i] >= 0x20 && bytes[i] < 0x7F;
+    int i = 0;
+    while (i < count) {
+      // Printable ASCII is its own glyph's character in every encoding.
+      int plainEnd = i;
+      while (plainEnd < count && isPlain(bytes[plainEnd])) ++plainEnd;
+      out_.append(reinterpret_cast<const char*>(bytes + i),
+                  static_cast<size_t>(plainEnd - i));
+      if (plainEnd == count) break;
       if (utf8_) {
-        appendUtf8(cp437ToUnicode(bytes[i]), &out_);
-        oneCellEach = oneCellEach && plain;
+        appendUtf8(cp437ToUnicode(bytes[plainEnd]), &out_);
+        oneCellEach = false;
       } else {
-        out_.push_back(plain ? static_cast<char>(bytes[i]) : '?');
+        out_.push_back('?');
       }
+      i = plainEnd + 1;
     }
     // Other glyphs may take two cells or none in some terminals, and at the
     // last column terminals differ in where the cursor waits.

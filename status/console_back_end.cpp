@@ -28,9 +28,26 @@ void ConsoleBackEnd::print(const unsigned char* bytes, size_t size) {
     return;
   }
   // Redirected output gets the bytes as they are; no text rule applies.
-  // They go out in large writes: a write per status line costs a run over
-  // many small files more than the files themselves, and wakes a reader
-  // for every line.
+  redirected().append(bytes, size);
+}
+
+void ConsoleBackEnd::printLine(const unsigned char* text, size_t size) {
+  static const unsigned char kLineEnd[] = {0x0D, 0x0A};
+  start();
+  if (console_->surface()) {
+    beginLine();
+    print(text, size);
+    print(kLineEnd, sizeof kLineEnd);
+    endLine();
+    return;
+  }
+  redirected().append(text, size, kLineEnd, sizeof kLineEnd);
+}
+
+// Redirected output goes out in large writes: a write per status line costs
+// a run over many small files more than the files themselves, and wakes a
+// reader for every line.
+BatchedOutput& ConsoleBackEnd::redirected() {
   if (!redirected_) {
     Console* console = console_.get();
     redirected_ = std::make_unique<BatchedOutput>(
@@ -39,7 +56,7 @@ void ConsoleBackEnd::print(const unsigned char* bytes, size_t size) {
         },
         batchBytes_);
   }
-  redirected_->append(bytes, size);
+  return *redirected_;
 }
 
 void ConsoleBackEnd::beginLine() {

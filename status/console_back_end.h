@@ -34,6 +34,10 @@ class ConsoleBackEnd {
   // Takes over the console (keys without echo); later calls do nothing.
   void start();
   void print(const unsigned char* bytes, size_t size);
+  // One status line: |size| bytes of text, then CR LF. A terminal takes it
+  // as two prints between beginLine() and endLine(); redirected output
+  // gets it as one piece.
+  void printLine(const unsigned char* text, size_t size);
   // Around the prints of one status line: see Console::beginLine().
   void beginLine();
   void endLine();
@@ -45,6 +49,8 @@ class ConsoleBackEnd {
   const KeyRing<kConsoleKeySlots>& keys() const { return keys_; }
 
  private:
+  BatchedOutput& redirected();
+
   std::unique_ptr<Console> console_;
   BellFunction bell_;
   const size_t batchBytes_ = kBatchBytes;
