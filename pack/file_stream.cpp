@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace scrpack {
 
-platform::OpenOutcome FileStream::open(const std::string& path,
+platform::OpenOutcome FileStream::open(std::string path,
                                        platform::OpenMode mode,
                                        unsigned flags) {
-  return adopt(platform::openFile(path, mode, flags));
+  return adopt(platform::openFile(std::move(path), mode, flags));
 }
 
 platform::OpenOutcome FileStream::createNew(const std::string& path) {

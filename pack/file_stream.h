@@ -26,7 +26,7 @@ class FileStream {
   // Opens |path| (backslash separated) in the given mode, with
   // platform::OpenFlag |flags|; on failure the stream stays closed and
   // inert. openReason() gives the system's words for a shortfall.
-  platform::OpenOutcome open(const std::string& path, platform::OpenMode mode,
+  platform::OpenOutcome open(std::string path, platform::OpenMode mode,
                              unsigned flags = 0);
   // Creates |path| anew and opens it, as platform::createNewFile() does.
   platform::OpenOutcome createNew(const std::string& path);

@@ -26,19 +26,26 @@ const char kPackReplaced[] = "replaced during the run; nothing written to it";
 const char kListCannotBeRead[] = "cannot be read; velkoscr left as it was";
 const char kListReadFailed[] = "read failed; the list ends here";
 
+void formatProblemLine(const std::string& subject, const char* phrase,
+                       const std::string& reason, std::string* line) {
+  line->assign(subject).append(": ").append(phrase);
+  if (reason.empty()) return;
+  const size_t clauseEnd = line->find(';', subject.size() + 2);
+  line->insert(clauseEnd == std::string::npos ? line->size() : clauseEnd,
+               " (" + reason + ")");
+}
+
 std::string problemLine(const std::string& subject, const char* phrase,
                         const std::string& reason) {
-  std::string line = subject + ": " + phrase;
-  if (reason.empty()) return line;
-  const size_t clauseEnd = line.find(';', subject.size() + 2);
-  line.insert(clauseEnd == std::string::npos ? line.size() : clauseEnd,
-              " (" + reason + ")");
+  std::string line;
+  formatProblemLine(subject, phrase, reason, &line);
   return line;
 }
 
 void Problems::say(const std::string& subject, const char* phrase,
                    const std::string& reason) {
-  status_.printLine(problemLine(subject, phrase, reason));
+  formatProblemLine(subject, phrase, reason, &line_);
+  status_.printLine(line_);
   ++count_;
 }
 

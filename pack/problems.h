@@ -45,6 +45,9 @@ extern const char kListReadFailed[];    // "read failed; the list ends here"
 // |reason| is not empty.
 std::string problemLine(const std::string& subject, const char* phrase,
                         const std::string& reason = std::string());
+// The same line, made in |line| in place of what it held.
+void formatProblemLine(const std::string& subject, const char* phrase,
+                       const std::string& reason, std::string* line);
 
 // Prints problem lines through the status output and counts them.
 class Problems {
@@ -57,6 +60,7 @@ class Problems {
  private:
   StatusOutput& status_;
   int count_ = 0;
+  std::string line_;  // kept for its room: a run may say a line per name
 };
 
 }  // namespace scrpack

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -14,10 +15,9 @@ namespace scrpack {
 namespace platform {
 namespace {
 
-std::string nativePath(const std::string& path) {
-  std::string native = path;
-  std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
+std::string nativePath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 std::string errorText(int error) { return ::strerror(error); }
@@ -203,8 +203,8 @@ OpenResult create(const std::string& native, unsigned flags) {
 
 }  // namespace
 
-OpenResult openFile(const std::string& path, OpenMode mode, unsigned flags) {
-  const std::string native = nativePath(path);
+OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
+  const std::string native = nativePath(std::move(path));
   if (native.empty()) return failed(OpenOutcome::kMissing, ENOENT);
   const int noFollow = (flags & kNoFollow) ? O_NOFOLLOW : 0;
   if (mode == OpenMode::kRead || mode == OpenMode::kReadOrCreate) {

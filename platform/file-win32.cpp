@@ -218,7 +218,7 @@ bool mayCreateBeneath(const std::string& path) {
 
 }  // namespace
 
-OpenResult openFile(const std::string& path, OpenMode mode, unsigned flags) {
+OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
   // A zero byte would end the name early; the caller cuts names there.
   if (path.empty() || path.find('\0') != std::string::npos) {
     return failed(OpenOutcome::kMissing, ERROR_FILE_NOT_FOUND);

@@ -35,7 +35,8 @@ void BatchedOutput::append(const unsigned char* bytes, size_t size,
     first = held_.empty();
     if (first) heldSince_ = Clock::now();
     held_.append(reinterpret_cast<const char*>(bytes), size);
-    if (tailSize > 0) held_.append(reinterpret_cast<const char*>(tail), tailSize);
+    if (tailSize > 0)
+      held_.append(reinterpret_cast<const char*>(tail), tailSize);
     full = held_.size() >= batchBytes_;
     // A batch of one byte writes every append at once, on the caller's
     // thread: the caller is held by a slow reader at that very append.

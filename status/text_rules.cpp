@@ -15,8 +15,8 @@ constexpr int kTabStop = 8;
 
 // The bytes that printText() acts on rather than shows.
 bool isControl(unsigned char byte) {
-  constexpr unsigned kControls = 1u << kBel | 1u << kBs | 1u << kTab |
-                                 1u << kLf | 1u << kCr;
+  constexpr unsigned kControls =
+      1u << kBel | 1u << kBs | 1u << kTab | 1u << kLf | 1u << kCr;
   return byte <= kCr && ((kControls >> byte) & 1u) != 0;
 }
 
