@@ -89,16 +89,26 @@ void StatusText::paint() {
 }
 
 void StatusText::drawGlyph(int column, int row, unsigned char byte) {
+  // The eight pixels of every possible glyph row byte, bit 0 leftmost: a
+  // row of a cell is then one copy.
+  struct RowPixels {
+    uint32_t pixels[256][kGlyphWidth];
+    RowPixels() {
+      for (unsigned bits = 0; bits < 256; ++bits) {
+        for (int x = 0; x < kGlyphWidth; ++x) {
+          pixels[bits][x] =
+              (bits >> x) & 1u ? kTextForeground : kTextBackground;
+        }
+      }
+    }
+  };
+  static const RowPixels kRows;
   const unsigned char* glyph = glyphRows(byte);
   const int x0 = column * kGlyphWidth;
   const int y0 = row * kGlyphHeight;
   for (int y = 0; y < kGlyphHeight; ++y) {
-    uint32_t* pixel = frame_.row(y0 + y) + x0;
-    const unsigned bits = glyph[y];
-    for (int x = 0; x < kGlyphWidth; ++x) {
-      // Bit 0 is the leftmost pixel.
-      pixel[x] = (bits >> x) & 1u ? kTextForeground : kTextBackground;
-    }
+    std::memcpy(frame_.row(y0 + y) + x0, kRows.pixels[glyph[y]],
+                sizeof kRows.pixels[0]);
   }
 }
 
