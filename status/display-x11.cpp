@@ -53,6 +53,7 @@ class X11Display final : public DisplayMethod {
   void resumeScreenSaver() override;
   bool open(DisplayForm form, const std::string& title, int width,
             int height) override;
+  void finishOpening() override;
   void present(const Frame& frame) override;
   void show() override;
   bool pumpMessages(DisplayEvents& events) override;
@@ -191,11 +192,12 @@ bool X11Display::open(DisplayForm form, const std::string& title, int width,
     pictureY_ = centre.y;
   }
 
-  cursor_ = XCreateFontCursor(display_, XC_left_ptr);
   XSetWindowAttributes attributes;
   attributes.background_pixel = BlackPixel(display_, screen);
   attributes.border_pixel = BlackPixel(display_, screen);
-  attributes.cursor = cursor_;
+  // The arrow is made after the first open; a window made again for a
+  // full-screen switch gets it at once.
+  attributes.cursor = cursor_ ? cursor_ : None;
   attributes.override_redirect = form == DisplayForm::kFullScreen;
   attributes.event_mask = KeyPressMask | FocusChangeMask | ExposureMask |
                           StructureNotifyMask | PropertyChangeMask;
@@ -257,6 +259,14 @@ void X11Display::describeWindow(const std::string& title, DisplayForm form) {
   XChangeProperty(display_, window_, atoms_[kMotifWmHints],
                   atoms_[kMotifWmHints], 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&motif), 5);
+}
+
+void X11Display::finishOpening() {
+  if (!usable() || !window_ || cursor_) return;
+  cursor_ = XCreateFontCursor(display_, XC_left_ptr);
+  if (!cursor_) return;
+  XDefineCursor(display_, window_, cursor_);
+  XFlush(display_);
 }
 
 void X11Display::present(const Frame& frame) {
@@ -381,16 +391,16 @@ void X11Display::close() {
   if (gc_) XFreeGC(display_, gc_);
   if (usable()) {
     if (window_) XDestroyWindow(display_, window_);
-    if (cursor_) XFreeCursor(display_, cursor_);
     XSync(display_, False);
   }
   gc_ = nullptr;
   window_ = 0;
-  cursor_ = 0;
 }
 
 void X11Display::disconnect() {
   if (!display_) return;
+  if (cursor_ && usable()) XFreeCursor(display_, cursor_);
+  cursor_ = 0;
   // Closing a connection that failed sends nothing; it frees what is left.
   XCloseDisplay(display_);
   display_ = nullptr;

@@ -65,6 +65,11 @@ class DisplayMethod {
   // was made is then released by close().
   virtual bool open(DisplayForm form, const std::string& title, int width,
                     int height) = 0;
+  // Called once after the first open() that succeeded, when the status
+  // output has gone on with the window: what need not hold up the first
+  // status line (on X11, the mouse pointer's shape, which takes a look at
+  // the cursor theme).
+  virtual void finishOpening() {}
   // Converts the rows of |frame| whose changed marks are set into the
   // method's own copy of the picture and puts them on the screen, or leaves
   // the putting to show(). The marks are the caller's to clear.

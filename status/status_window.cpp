@@ -103,6 +103,7 @@ void StatusWindow::windowThread(DisplayMethod* method, DisplayForm form) {
     active_ = true;
   }
   reportAttempt(Attempt::kReady);
+  method->finishOpening();
   refreshUntilStopped(*method);
   // Also reached when the window system went away: the run goes on without
   // a picture, and close() finds the thread ended.

@@ -23,6 +23,7 @@ namespace scrpack {
   F(XCreateGC)                   \
   F(XCreateImage)                \
   F(XCreateWindow)               \
+  F(XDefineCursor)               \
   F(XDestroyWindow)              \
   F(XFlush)                      \
   F(XFree)                       \
@@ -87,6 +88,7 @@ extern X11Functions x11Functions;
 #define XChangeProperty ::scrpack::x11Functions.XChangeProperty
 #define XCloseDisplay ::scrpack::x11Functions.XCloseDisplay
 #define XCreateFontCursor ::scrpack::x11Functions.XCreateFontCursor
+#define XDefineCursor ::scrpack::x11Functions.XDefineCursor
 #define XCreateGC ::scrpack::x11Functions.XCreateGC
 #define XCreateImage ::scrpack::x11Functions.XCreateImage
 #define XCreateWindow ::scrpack::x11Functions.XCreateWindow

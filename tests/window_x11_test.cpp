@@ -16,6 +16,7 @@
 
 // Last: Xlib's macros would clash with names above.
 #include <X11/Xlib.h>
+#include <X11/cursorfont.h>
 
 namespace scrpack {
 namespace test {
@@ -137,6 +138,20 @@ TEST(X11WindowPlace, CentredOnEveryScreenSizeWithItsProperties) {
     EXPECT_TRUE(eventually([&] { return client.findWindow(kTitle) == 0; }))
         << "the window is destroyed at close";
   }
+}
+
+TEST_F(X11Window, PointerIsTheArrowOverTheWholeWindow) {
+  openWindow();
+  const XID arrow = client_->windowWithCursor(XC_left_ptr);
+  ASSERT_NE(arrow, 0u);
+  const std::vector<unsigned long> expected = client_->pointerOver(arrow);
+  ASSERT_FALSE(expected.empty()) << "no XFIXES on the server";
+  XDestroyWindow(client_->display(), arrow);
+  XSync(client_->display(), False);
+  EXPECT_NE(client_->pointerAt(5, 5), expected)
+      << "the root window's pointer must differ for the test to tell";
+  EXPECT_TRUE(eventually(
+      [this, &expected] { return client_->pointerOver(xid_) == expected; }));
 }
 
 TEST_F(X11Window, ShowsTheFrameBlackAtFirstThenChangedRows) {

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -238,6 +239,40 @@ bool XClient::bindKeysym(unsigned long keysym) {
   XChangeKeyboardMapping(display_, unused, 1, &symbol, 1);
   XSync(display_, False);
   return true;
+}
+
+std::vector<unsigned long> XClient::pointerOver(XID window) {
+  int x, y, width, height;
+  if (!geometry(window, &x, &y, &width, &height)) return {};
+  return pointerAt(x + width / 2, y + height / 2);
+}
+
+std::vector<unsigned long> XClient::pointerAt(int x, int y) {
+  std::vector<unsigned long> picture;
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(display_, &event, &error)) return picture;
+  XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+  XSync(display_, False);
+  XFixesCursorImage* image = XFixesGetCursorImage(display_);
+  if (!image) return picture;
+  picture.push_back(image->width);
+  picture.push_back(image->height);
+  picture.insert(picture.end(), image->pixels,
+                 image->pixels + image->width * image->height);
+  XFree(image);
+  return picture;
+}
+
+XID XClient::windowWithCursor(unsigned shape) {
+  XSetWindowAttributes attributes;
+  attributes.cursor = XCreateFontCursor(display_, shape);
+  attributes.override_redirect = True;
+  const XID window = XCreateWindow(
+      display_, DefaultRootWindow(display_), 0, 0, 64, 64, 0, CopyFromParent,
+      InputOutput, CopyFromParent, CWCursor | CWOverrideRedirect, &attributes);
+  XMapRaised(display_, window);
+  XSync(display_, False);
+  return window;
 }
 
 bool xdotool(const std::string& displayName, const std::string& arguments) {

@@ -73,6 +73,14 @@ class XClient {
   // Gives |keysym| a key of its own in the keyboard map, so that xdotool
   // types it without remapping a key for the moment of the press.
   bool bindKeysym(unsigned long keysym);
+  // The mouse pointer's picture (width, height, then its ARGB pixels) once
+  // the pointer stands at (x, y) of the root window, or in the middle of
+  // |window|; empty when it cannot be read.
+  std::vector<unsigned long> pointerAt(int x, int y);
+  std::vector<unsigned long> pointerOver(XID window);
+  // A window of our own whose pointer is the font cursor |shape| (an
+  // XC_ value), to compare pointers with; 0 when it cannot be made.
+  XID windowWithCursor(unsigned shape);
 
  private:
   Display* display_ = nullptr;
