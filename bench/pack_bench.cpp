@@ -16,7 +16,9 @@
 //     Private_Dirty) seen in /proc while the program ran.
 //
 // usage: pack_bench [-r ROUNDS] [-s SETS] [-m OUTPUTS] [-o OLD] SCRPACK
-//   ROUNDS   rounds per set (3)
+//   ROUNDS   rounds per set (5); a set whose floor run takes under half a
+//            second gets three times as many, since a few milliseconds of
+//            the machine's noise are a large share of so short a run
 //   SETS     any of 1g,32m,100k,1k,empty, comma separated (all)
 //   OUTPUTS  any of file,pipe,terminal,window, comma separated (all)
 //   OLD      an older scrpack to compare with (none)
@@ -46,6 +48,8 @@ using scrpack::bench::Output;
 namespace {
 
 constexpr double kPauseSeconds = 1.5;
+constexpr double kShortRunSeconds = 0.5;
+constexpr int kShortRunRoundsFactor = 3;
 
 struct InputSet {
   const char* key;
@@ -152,10 +156,10 @@ std::string conditions(int rounds) {
   ::getloadavg(load, 1);
   char line[256];
   std::snprintf(line, sizeof line,
-                "%s, Linux %s, %ld cores, load %.2f at start, %d rounds, "
-                "page cache warm, sync before each run",
+                "%s, Linux %s, %ld cores, load %.2f at start, %d rounds "
+                "(x%d for short sets), page cache warm, sync before each run",
                 when, system.release, ::sysconf(_SC_NPROCESSORS_ONLN), load[0],
-                rounds);
+                rounds, kShortRunRoundsFactor);
   return line;
 }
 
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
                            << " " << m.privateKiB << "\n";
     return 0;
   }
-  int rounds = 3;
+  int rounds = 5;
   std::vector<std::string> setKeys = {"1g", "32m", "100k", "1k", "empty"};
   std::vector<std::string> outputs = {"file", "pipe", "terminal", "window"};
   std::string old;
@@ -229,7 +233,13 @@ int main(int argc, char** argv) {
       return p.label + " " + output;
     };
     measureInTmux(self, programs[1], dir);  // warms the cache and tmux
-    for (int round = 0; round < rounds; ++round) {
+    warmInputs(dir);
+    const Measured trial = scrpack::bench::measure(
+        programs[0].path, dir.string(), Output::kFile, std::string());
+    const int setRounds = trial.seconds < kShortRunSeconds
+                              ? rounds * kShortRunRoundsFactor
+                              : rounds;
+    for (int round = 0; round < setRounds; ++round) {
       std::rotate(jobs.begin(), jobs.begin() + 1, jobs.end());
       for (const Job& job : jobs) {
         fs::remove(dir / "velkoscr");
