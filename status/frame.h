@@ -101,6 +101,12 @@ class Frame {
       std::fill(row(y), row(y) + width_, fill);
     }
   }
+  // The same move, leaving the freed rows as they were: for a caller that
+  // draws over every one of them at once.
+  void moveUp(int rows) {
+    if (rows <= 0) return;
+    origin_ = (origin_ + rows % height_) % height_;
+  }
   void fillAll(uint32_t fill) {
     std::fill(pixels_.begin(), pixels_.end(), fill);
     origin_ = 0;

@@ -60,17 +60,25 @@ void StatusText::scrollUp(int count) {
   if (rows_ <= 0) return;
   const int freed = std::min(count, rows_);
   origin_ = (origin_ + freed) % rows_;
-  // The frame's scroll blanks the freed rows: what was written there and
-  // not yet painted has gone.
+  // Freed rows come in blank, every cell to be drawn: the paint draws them
+  // whole instead of blanking the frame's rows first and drawing again.
   for (int row = rows_ - freed; row < rows_; ++row) {
-    std::memset(dirtyCells(row), 0, static_cast<size_t>(columns_));
-    dirtyRows_[ringRow(row)] = 0;
+    std::memset(cells(row), 0, static_cast<size_t>(columns_));
+    std::memset(dirtyCells(row), 1, static_cast<size_t>(columns_));
+    dirtyRows_[ringRow(row)] = 1;
   }
 }
 
 void StatusText::paint() {
   if (pendingScroll_ > 0) {
-    frame_.scrollUp(pendingScroll_ * kGlyphHeight, kTextBackground);
+    // Where the cells cover the frame exactly, every freed pixel row lies
+    // in freed cells, all of which are drawn below.
+    if (columns_ * kGlyphWidth == frame_.width() &&
+        rows_ * kGlyphHeight == frame_.height()) {
+      frame_.moveUp(pendingScroll_ * kGlyphHeight);
+    } else {
+      frame_.scrollUp(pendingScroll_ * kGlyphHeight, kTextBackground);
+    }
     frame_.markAll();
     pendingScroll_ = 0;
   }
