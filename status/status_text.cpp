@@ -85,18 +85,12 @@ void StatusText::paint() {
   for (int row = 0; row < rows_; ++row) {
     if (!dirtyRows_[ringRow(row)]) continue;
     dirtyRows_[ringRow(row)] = 0;
-    const unsigned char* text = cells(row);
-    unsigned char* dirty = dirtyCells(row);
-    for (int column = 0; column < columns_; ++column) {
-      if (!dirty[column]) continue;
-      dirty[column] = 0;
-      drawGlyph(column, row, text[column]);
-    }
+    drawDirtyCells(row);
     frame_.markRows(row * kGlyphHeight, row * kGlyphHeight + kGlyphHeight - 1);
   }
 }
 
-void StatusText::drawGlyph(int column, int row, unsigned char byte) {
+void StatusText::drawDirtyCells(int row) {
   // The eight pixels of every possible glyph row byte, bit 0 leftmost: a
   // row of a cell is then one copy.
   struct RowPixels {
@@ -111,12 +105,20 @@ void StatusText::drawGlyph(int column, int row, unsigned char byte) {
     }
   };
   static const RowPixels kRows;
-  const unsigned char* glyph = glyphRows(byte);
-  const int x0 = column * kGlyphWidth;
-  const int y0 = row * kGlyphHeight;
+  uint32_t* lines[kGlyphHeight];
   for (int y = 0; y < kGlyphHeight; ++y) {
-    std::memcpy(frame_.row(y0 + y) + x0, kRows.pixels[glyph[y]],
-                sizeof kRows.pixels[0]);
+    lines[y] = frame_.row(row * kGlyphHeight + y);
+  }
+  const unsigned char* text = cells(row);
+  unsigned char* dirty = dirtyCells(row);
+  for (int column = 0; column < columns_; ++column) {
+    if (!dirty[column]) continue;
+    dirty[column] = 0;
+    const unsigned char* glyph = glyphRows(text[column]);
+    const size_t x = static_cast<size_t>(column) * kGlyphWidth;
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      std::memcpy(lines[y] + x, kRows.pixels[glyph[y]], sizeof kRows.pixels[0]);
+    }
   }
 }
 

@@ -45,7 +45,9 @@ class StatusText : public TextSurface {
   unsigned char* cells(int row);
   unsigned char* dirtyCells(int row);
   size_t ringRow(int row) const;
-  void drawGlyph(int column, int row, unsigned char byte);
+  // Draws the row's cells written since the last paint, and clears their
+  // marks.
+  void drawDirtyCells(int row);
 
   Frame& frame_;
   const int columns_;
