@@ -12,7 +12,7 @@
 #define SCRPACK_STATUS_FRAME_H_
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -23,46 +23,37 @@ namespace scrpack {
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
-// A re-enterable lock that counts how often its holder took it.
+// A re-enterable lock that counts how often its holder took it. Taking and
+// releasing it is one uncontended atomic step each, as a print takes it.
 class FrameLock {
  public:
   void lock() {
-    std::unique_lock<std::mutex> guard(mutex_);
-    const std::thread::id me = std::this_thread::get_id();
-    if (count_ > 0 && owner_ == me) {
-      ++count_;
-      return;
-    }
-    released_.wait(guard, [this] { return count_ == 0; });
-    owner_ = me;
-    count_ = 1;
+    mutex_.lock();
+    if (count_++ == 0) owner_.store(std::this_thread::get_id());
   }
 
+  // Does nothing for a thread that does not hold the lock.
   void unlock() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (count_ == 0 || owner_ != std::this_thread::get_id()) return;
-    if (--count_ == 0) released_.notify_all();
+    if (!heldHere()) return;
+    if (--count_ == 0) owner_.store(std::thread::id());
+    mutex_.unlock();
   }
 
   // Releases the lock whatever its nesting, if the calling thread holds it.
   void releaseIfHeld() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (count_ == 0 || owner_ != std::this_thread::get_id()) return;
-    count_ = 0;
-    released_.notify_all();
+    while (heldHere()) unlock();
   }
 
   // How often the calling thread holds the lock; 0 when it does not.
-  int nesting() const {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return count_ > 0 && owner_ == std::this_thread::get_id() ? count_ : 0;
-  }
+  int nesting() const { return heldHere() ? count_ : 0; }
 
  private:
-  mutable std::mutex mutex_;
-  std::condition_variable released_;
-  std::thread::id owner_;  // guarded by mutex_
-  int count_ = 0;          // guarded by mutex_
+  // Only the holder can find its own id here, and only it changes count_.
+  bool heldHere() const { return owner_.load() == std::this_thread::get_id(); }
+
+  std::recursive_mutex mutex_;
+  std::atomic<std::thread::id> owner_{std::thread::id()};
+  int count_ = 0;  // guarded by mutex_
 };
 
 // Rows are kept in a ring: scrolling moves the ring's origin instead of
