@@ -32,7 +32,6 @@ void ConsoleBackEnd::print(const unsigned char* bytes, size_t size) {
 }
 
 void ConsoleBackEnd::printLine(const unsigned char* text, size_t size) {
-  static const unsigned char kLineEnd[] = {0x0D, 0x0A};
   start();
   if (console_->surface()) {
     beginLine();

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int32_t kBellHz = 1000;
 constexpr int32_t kBellMs = 250;
-const unsigned char kLineEnd[] = {0x0D, 0x0A};
 
 void systemBell() { platform::beep(kBellHz, kBellMs); }
 

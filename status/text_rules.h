@@ -21,6 +21,9 @@ struct TextCursor {
   bool pendingWrap = false;
 };
 
+// What ends every status line, on either surface and redirected alike.
+constexpr unsigned char kLineEnd[] = {0x0D, 0x0A};
+
 // Sounds the bell for a BEL byte and returns when the tone has ended.
 using BellFunction = std::function<void()>;
 
