@@ -84,7 +84,13 @@ pack_ok() { test "$(stat -c %s "$work/velkoscr" 2>/dev/null)" = $((1536 + 5000))
 # No key: the window with its lines, the whole pause, closed at the end.
 start_tool
 check "a window titled scrpack opens" test -n "$window"
-geometry=$(xwininfo -id "$window" 2>/dev/null)
+# Wine may name its X window before it gives it the window's size.
+for _ in $(seq 200); do
+  geometry=$(xwininfo -id "$window" 2>/dev/null)
+  grep -q 'Width: 640$' <<< "$geometry" && grep -q 'Height: 480$' <<< "$geometry" &&
+    break
+  sleep 0.01
+done
 check "client area 640 wide" grep -q 'Width: 640$' <<< "$geometry"
 check "client area 480 high" grep -q 'Height: 480$' <<< "$geometry"
 # Two passes of 10 names fill rows 0 to 19; the final line stands in row 20.
@@ -121,15 +127,20 @@ check "the window is gone at the end" \
 check "nothing on the console" test ! -s "$work/stdout"
 check "pack written" pack_ok
 
-# A key as soon as the window shows ends the pause at once. Without a
-# window manager the window gets the keyboard as a manager would give it.
+# A key as soon as the window shows its first line ends the pause at once.
+# Without a window manager the window gets the keyboard as a manager would
+# give it; a key sent before wine has taken the focus in may go nowhere.
 start_tool
 check "the window opens again" test -n "$window"
+for _ in $(seq 200); do
+  [[ $(brightest 0 8) == 255 ]] && break
+  sleep 0.01
+done
 xdotool windowfocus --sync "$window" key space
 key_ms=$(now_ms)
 wait_hidden
-echo "key during packing: key to closing: $((closed_ms - key_ms)) ms"
-# The key came as the window first showed, yet the window closes at least
+echo "key: key to closing: $((closed_ms - key_ms)) ms"
+# The key came as the window first showed a line, yet it closes at least
 # a second sooner after it than after the final line without a key.
 check "a key ends the pause" test $((no_key_ms - (closed_ms - key_ms))) -ge 1000
 wait_tool
