@@ -75,15 +75,6 @@ void removeOnInterrupt(const std::string& path) {
   g_haveRemovePath = true;
 }
 
-void sleepMilliseconds(int32_t milliseconds) {
-  if (milliseconds <= 0) return;
-  struct timespec left;
-  left.tv_sec = milliseconds / 1000;
-  left.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
-
 void sleepMicroseconds(int64_t microseconds) {
   if (microseconds <= 0) return;
   struct timespec left;
@@ -109,7 +100,7 @@ void beep(int32_t /*frequencyHz*/, int32_t milliseconds) {
     (void)ignored;
     ::close(fd);
   }
-  sleepMilliseconds(milliseconds);
+  sleepMicroseconds(int64_t{milliseconds} * 1000);
 }
 
 uint32_t processId() { return static_cast<uint32_t>(::getpid()); }

@@ -55,11 +55,6 @@ void removeOnInterrupt(const std::string& path) {
   g_haveRemovePath = true;
 }
 
-void sleepMilliseconds(int32_t milliseconds) {
-  if (milliseconds <= 0) return;
-  ::Sleep(static_cast<DWORD>(milliseconds));
-}
-
 void sleepMicroseconds(int64_t microseconds) {
   if (microseconds <= 0) return;
   ::Sleep(static_cast<DWORD>((microseconds + 999) / 1000));

@@ -34,7 +34,6 @@ class InterruptExit {
 // The file that an interrupt removes; empty for none.
 void removeOnInterrupt(const std::string& path);
 
-void sleepMilliseconds(int32_t milliseconds);
 // Sleeps at least |microseconds|; where the system sleeps in whole
 // milliseconds, rounded up to the next one.
 void sleepMicroseconds(int64_t microseconds);

@@ -54,8 +54,8 @@ void StatusText::writePiece(const unsigned char* bytes, int count) {
 
 void StatusText::scrollUp(int count) {
   if (count <= 0) return;
-  // Once the frame has scrolled by its whole height it is all background;
-  // more changes nothing.
+  // Once every row has scrolled out, the paint draws them all anew; more
+  // changes nothing.
   pendingScroll_ += std::min(count, frame_.height() - pendingScroll_);
   if (rows_ <= 0) return;
   const int freed = std::min(count, rows_);
