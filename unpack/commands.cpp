@@ -24,7 +24,7 @@ void complain(const std::string& message) {
 bool openPack(const Arguments& arguments, PackReader* pack) {
   const PackError error = pack->open(arguments.pack);
   if (error == PackError::kNone) return true;
-  complain(shownName(arguments.pack) + ": " + describePackError(error));
+  complain(shownName(arguments.pack) + ": " + describePackFailure(error));
   return false;
 }
 
@@ -141,7 +141,7 @@ int runCheck(const Arguments& arguments) {
           "the pack is truncated: shorter than its 1536-byte directory"}});
   }
   if (error != PackError::kNone) {
-    complain(shownName(arguments.pack) + ": " + describePackError(error));
+    complain(shownName(arguments.pack) + ": " + describePackFailure(error));
     return kExitUnusable;
   }
   std::vector<Finding> findings = checkPack(pack);
