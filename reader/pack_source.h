@@ -44,7 +44,9 @@ class PackReader::Source {
   void map();
 
   intptr_t file_ = -1;       // a file descriptor, or a HANDLE
-  void* mapping_ = nullptr;  // the file mapping object on Windows
+#ifdef _WIN32
+  void* mapping_ = nullptr;  // the file mapping object
+#endif
   const unsigned char* data_ = nullptr;
   int64_t length_ = 0;
   int mapError_ = 0;
