@@ -77,11 +77,13 @@ SCRPACK_READER_API int scrpack_reader_slot(const scrpack_reader* reader,
 SCRPACK_READER_API scrpack_error
 scrpack_reader_entry(const scrpack_reader* reader, int slot, const char** name,
                      size_t* name_size, int32_t* offset, int32_t* size);
-/* The slot of the first entry stored under |name| (lowered A-Z, cut to 39
- * bytes, as scrpack stores it; with |locale_case| non-zero also the bytes
- * above 0x7F that the caller's LC_CTYPE calls upper case), or 0. */
+/* The slot of the first entry stored under the zero-terminated |name|
+ * (lowered A-Z and cut to 39 bytes, as scrpack stores it), or 0. */
 SCRPACK_READER_API int scrpack_reader_find(const scrpack_reader* reader,
                                            const char* name);
+/* The same for |size| bytes of |name|, which may hold zero bytes; with
+ * |locale_case| non-zero also lowering the bytes above 0x7F that the
+ * caller's LC_CTYPE locale calls upper case, as scrpack did in it. */
 SCRPACK_READER_API int scrpack_reader_find_bytes(const scrpack_reader* reader,
                                                  const char* name, size_t size,
                                                  int locale_case);
