@@ -127,7 +127,24 @@ PackError PackReader::open(const char* path) {
 }
 
 PackError PackReader::open(const std::string& path) {
+#ifdef _WIN32
+  // The narrow encoding of Windows programs is the ANSI code page, which the
+  // standard library's own conversion does not use.
+  const int size = static_cast<int>(path.size());
+  std::wstring wide(path.size(), L'\0');
+  const int length = path.empty() ? 0
+                                  : MultiByteToWideChar(CP_ACP, 0, path.data(),
+                                                        size, &wide[0], size);
+  if (length <= 0 && !path.empty()) {
+    close();
+    setSystemFailure(static_cast<int>(GetLastError()));
+    return PackError::kCannotOpen;
+  }
+  wide.resize(static_cast<size_t>(length));
+  return open(std::filesystem::path(wide));
+#else
   return open(std::filesystem::path(path));
+#endif
 }
 
 PackError PackReader::open(const std::filesystem::path& path) {
