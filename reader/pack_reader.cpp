@@ -123,7 +123,7 @@ PackError PackReader::open(const char* path) {
     setPackFailure(0, "no path given");
     return PackError::kCannotOpen;
   }
-  return open(std::filesystem::path(path));
+  return open(std::string(path));
 }
 
 PackError PackReader::open(const std::string& path) {
