@@ -2,7 +2,7 @@
 """Reads a pack through the C interface of the scrpack reader, with ctypes.
 
 usage: read_pack.py LIBRARY PACK NAME
-  LIBRARY  libscrpack_reader.so.1 (scrpack_reader.dll on Windows)
+  LIBRARY  libscrpack_reader.so.1 (libscrpack_reader.dll on Windows)
   PACK     the pack file, e.g. velkoscr
   NAME     an entry's name as listed, e.g. Sun.jpg
 """
