@@ -248,12 +248,14 @@ TEST(PackReader, FindsLettersAbove0x7FInTheCallersLocaleWhenAsked) {
   PackReader reader;
   ASSERT_EQ(reader.openBytes(pack.data(), pack.size()), PackError::kNone);
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-  const bool latin1 = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr;
+  // Latin-1, or its Windows code page: both have 0xC0 upper and 0xE0 lower.
+  const bool latin1 = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr ||
+                      std::setlocale(LC_CTYPE, ".1252") != nullptr;
   const PackItem* asked = reader.find("\xC0.JPG", NameCase::kLocale);
   const PackItem* plain = reader.find("\xC0.JPG");
   std::setlocale(LC_CTYPE, saved.c_str());
   EXPECT_EQ(plain, nullptr);
-  if (!latin1) GTEST_SKIP() << "no en_US.ISO-8859-1 locale";
+  if (!latin1) GTEST_SKIP() << "no Latin-1 locale";
   ASSERT_NE(asked, nullptr);
   EXPECT_EQ(asked->slot, 1);
   // In the C locale no byte above 0x7F is upper case.
@@ -300,13 +302,18 @@ TEST(PackReader, ReadsFromAFileOnDemand) {
   EXPECT_EQ(contents(reader, reader.items()[1]), "BBB");
   EXPECT_EQ(contents(reader, reader.items()[0]), "AAAA");
 
-  // A pack cut after it was opened: the reads fail, nothing else.
+  // A pack cut after it was opened: the reads fail, nothing else. Windows
+  // refuses to cut a mapped file, so there the reads go on as before.
   dir.write("velkoscr", pack.substr(0, 1538));
+#ifdef _WIN32
+  EXPECT_EQ(contents(reader, reader.items()[1]), "BBB");
+#else
   std::vector<unsigned char> bytes;
   EXPECT_EQ(reader.read(reader.items()[1], &bytes), PackError::kCannotRead);
   EXPECT_TRUE(bytes.empty());
   EXPECT_NE(describePackFailure(PackError::kCannotRead).find("shorter"),
             std::string::npos);
+#endif
 }
 
 TEST(PackReader, NoticesBytesInSlotZero) {
