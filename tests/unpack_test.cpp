@@ -14,6 +14,10 @@
 #include "tests/temp_dir.h"
 #include "version.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace scrpack {
 namespace test {
 namespace {
@@ -302,6 +306,21 @@ TEST_F(Unpack, ExtractNamedEntriesAndReportDuplicatesAndDamage) {
   EXPECT_NE(noDir.errors.find("scrunpack: missing: cannot open the directory"),
             std::string::npos);
 }
+
+#ifndef _WIN32
+// A FIFO with no writer as the pack: every command refuses it at once
+// instead of waiting for a writer.
+TEST_F(Unpack, AFifoAsThePackIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_.path() / "velkoscr").c_str(), 0600), 0);
+  for (const char* command : {"list", "check", "extract"}) {
+    const ToolRun run = unpack({command});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_NE(run.errors.find("velkoscr: cannot open the pack (not a file)"),
+              std::string::npos)
+        << command << ": " << run.errors;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace test
