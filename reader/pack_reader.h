@@ -80,6 +80,7 @@ enum class NameCase {
   kAToZ,    // only A-Z, as in every locale
   kLocale,  // also the bytes above 0x7F that the caller's character-type
             // locale calls upper case, as the packer does in that locale
+            // (setlocale must not run on another thread meanwhile)
 };
 
 class PackReader {
@@ -123,8 +124,9 @@ class PackReader {
   // Sets |*view| to the item's contents in place, without copying. A pack
   // opened from a file is mapped: the view shows the file, so a file that
   // another program cuts or rewrites in place while it is open may show the
-  // change or fault on access. scrpack itself replaces a pack under a new
-  // name, which leaves an open reader's file untouched.
+  // change or fault on access. scrpack itself puts a new pack in the old
+  // one's place by renaming, which leaves an open reader's file untouched;
+  // only in a read-only folder does it overwrite the pack in place.
   PackError view(const PackItem& item, PackView* view) const;
   // Replaces |*bytes| with a copy of the item's contents.
   PackError read(const PackItem& item, std::vector<unsigned char>* bytes) const;
