@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/pack_builder.h"
 #include "tests/temp_dir.h"
@@ -128,6 +131,55 @@ TEST(CReader, DamagedPacks) {
       scrpack_reader_close(reader);
     }
   }
+}
+
+// One handle, eight threads viewing and reading every entry at once.
+TEST(CReader, OneHandleServesEightThreads) {
+  PackBuilder builder;
+  std::vector<std::string> contents;
+  int32_t offset = 1536;
+  for (int slot = 1; slot <= 31; ++slot) {
+    const std::string bytes(static_cast<size_t>(slot * 1000),
+                            static_cast<char>('a' + slot % 26));
+    builder.slot(slot, "e" + std::to_string(slot), offset,
+                 static_cast<int32_t>(bytes.size()));
+    builder.data(bytes);
+    offset += static_cast<int32_t>(bytes.size());
+    contents.push_back(bytes);
+  }
+  test::TempDir dir;
+  dir.write("velkoscr", builder.bytes());
+  scrpack_reader* reader = nullptr;
+  ASSERT_EQ(scrpack_reader_open(&reader,
+                                (dir.path() / "velkoscr").u8string().c_str()),
+            SCRPACK_OK);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([reader, &contents, &wrong, t] {
+      std::vector<char> copy;
+      for (int n = 0; n < 31 * 10; ++n) {
+        const int slot = 1 + (n + t * 3) % 31;
+        const std::string& expected = contents[static_cast<size_t>(slot - 1)];
+        const unsigned char* data = nullptr;
+        size_t size = 0;
+        copy.assign(expected.size(), '\0');
+        if (scrpack_reader_find(reader, ("E" + std::to_string(slot)).c_str()) !=
+                slot ||
+            scrpack_reader_view(reader, slot, &data, &size) != SCRPACK_OK ||
+            size != expected.size() ||
+            std::memcmp(data, expected.data(), size) != 0 ||
+            scrpack_reader_read(reader, slot, 0, copy.data(), copy.size()) !=
+                SCRPACK_OK ||
+            std::memcmp(copy.data(), expected.data(), copy.size()) != 0) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  scrpack_reader_close(reader);
 }
 
 TEST(CReader, NullsAndFailuresGiveCodesAndReasons) {
