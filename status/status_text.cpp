@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "status/font.h"
+#include "window/font.h"
 
 namespace scrpack {
 namespace {

@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "status/frame.h"
 #include "status/text_rules.h"
+#include "window/frame.h"
 
 namespace scrpack {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/system.h"
-#include "status/window_rules.h"
+#include "window/window_rules.h"
 
 namespace scrpack {
 

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "status/display.h"
-#include "status/frame.h"
-#include "status/key_ring.h"
 #include "status/status_output.h"
 #include "status/status_text.h"
+#include "window/display.h"
+#include "window/frame.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 

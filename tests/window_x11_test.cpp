@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "status/display.h"
 #include "status/status_window.h"
 #include "tests/xvfb.h"
+#include "window/display.h"
 
 // Last: Xlib's macros would clash with names above.
 #include <X11/Xlib.h>

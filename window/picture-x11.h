@@ -1,8 +1,8 @@
 // The X11 status window's own copy of the picture, in the display's pixel
 // format, and the putting of its rows into the window. Used only by the
 // X11 display method, on the window thread.
-#ifndef SCRPACK_STATUS_X11_PICTURE_H_
-#define SCRPACK_STATUS_X11_PICTURE_H_
+#ifndef SCRPACK_WINDOW_PICTURE_X11_H_
+#define SCRPACK_WINDOW_PICTURE_X11_H_
 
 #include <X11/Xlib.h>
 
@@ -54,4 +54,4 @@ class X11Picture {
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_X11_PICTURE_H_
+#endif  // SCRPACK_WINDOW_PICTURE_X11_H_

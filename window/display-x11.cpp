@@ -8,13 +8,14 @@
 
 #include <atomic>
 
-#include "status/display.h"
-#include "status/frame.h"
-#include "status/key_rules.h"
-#include "status/window_rules.h"
-#include "status/x11_library.h"
-#include "status/x11_picture.h"
-#include "status/x11_queries.h"
+#include "window/display.h"
+#include "window/frame.h"
+#include "window/key_rules.h"
+#include "window/keys-x11.h"
+#include "window/library-x11.h"
+#include "window/picture-x11.h"
+#include "window/screen-x11.h"
+#include "window/window_rules.h"
 
 namespace scrpack {
 namespace {

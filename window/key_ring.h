@@ -1,8 +1,8 @@
 // A ring of key codes in which the newest code drops the oldest once the
 // ring is full, and the mark that tells whether a key came since the last
 // test. The window keeps 16 slots, the console 512.
-#ifndef SCRPACK_STATUS_KEY_RING_H_
-#define SCRPACK_STATUS_KEY_RING_H_
+#ifndef SCRPACK_WINDOW_KEY_RING_H_
+#define SCRPACK_WINDOW_KEY_RING_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -48,4 +48,4 @@ class KeyRing {
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_KEY_RING_H_
+#endif  // SCRPACK_WINDOW_KEY_RING_H_

@@ -4,8 +4,8 @@
 // The X11 display code includes this in place of the X11 headers and calls
 // the functions under their usual names; each name below stands for the
 // function found in the loaded library. Call loadX11Library() first.
-#ifndef SCRPACK_STATUS_X11_LIBRARY_H_
-#define SCRPACK_STATUS_X11_LIBRARY_H_
+#ifndef SCRPACK_WINDOW_LIBRARY_X11_H_
+#define SCRPACK_WINDOW_LIBRARY_X11_H_
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -133,4 +133,4 @@ extern X11Functions x11Functions;
 #define XRRQueryVersion ::scrpack::x11Functions.XRRQueryVersion
 #endif  // SCRPACK_X11_LIBRARY_LOADER
 
-#endif  // SCRPACK_STATUS_X11_LIBRARY_H_
+#endif  // SCRPACK_WINDOW_LIBRARY_X11_H_

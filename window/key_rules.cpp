@@ -1,7 +1,7 @@
-#include "status/key_rules.h"
+#include "window/key_rules.h"
 
-#include "status/cp437.h"
-#include "status/key_ring.h"
+#include "window/cp437.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 namespace {

@@ -1,7 +1,7 @@
 #include <dlfcn.h>
 
 #define SCRPACK_X11_LIBRARY_LOADER
-#include "status/x11_library.h"
+#include "window/library-x11.h"
 
 namespace scrpack {
 

@@ -1,8 +1,8 @@
-#include "status/key_rules.h"
+#include "window/key_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "status/key_ring.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 namespace {

@@ -1,4 +1,4 @@
-#include "status/key_ring.h"
+#include "window/key_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 //
 // Everything here is guarded by the frame lock, which the thread holding it
 // may take again.
-#ifndef SCRPACK_STATUS_FRAME_H_
-#define SCRPACK_STATUS_FRAME_H_
+#ifndef SCRPACK_WINDOW_FRAME_H_
+#define SCRPACK_WINDOW_FRAME_H_
 
 #include <algorithm>
 #include <atomic>
@@ -156,4 +156,4 @@ class Frame {
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_FRAME_H_
+#endif  // SCRPACK_WINDOW_FRAME_H_

@@ -2,8 +2,8 @@
 // the key buffer, if any, and which keys the window keeps from the system.
 // The display methods of every platform map their own key identifiers to
 // WindowKey and share these rules.
-#ifndef SCRPACK_STATUS_KEY_RULES_H_
-#define SCRPACK_STATUS_KEY_RULES_H_
+#ifndef SCRPACK_WINDOW_KEY_RULES_H_
+#define SCRPACK_WINDOW_KEY_RULES_H_
 
 #include <cstdint>
 
@@ -71,4 +71,4 @@ KeyOutcome reactToKey(const KeyStroke& press);
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_KEY_RULES_H_
+#endif  // SCRPACK_WINDOW_KEY_RULES_H_

@@ -1,8 +1,8 @@
 // The IBM PC character set (code page 437) against Unicode, for showing
 // status bytes on a Unicode terminal and for turning typed characters into
 // the codes that the key ring holds.
-#ifndef SCRPACK_STATUS_CP437_H_
-#define SCRPACK_STATUS_CP437_H_
+#ifndef SCRPACK_WINDOW_CP437_H_
+#define SCRPACK_WINDOW_CP437_H_
 
 #include <cstdint>
 #include <string>
@@ -21,4 +21,4 @@ void appendUtf8(uint32_t codePoint, std::string* out);
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_CP437_H_
+#endif  // SCRPACK_WINDOW_CP437_H_

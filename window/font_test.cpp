@@ -1,4 +1,4 @@
-#include "status/font.h"
+#include "window/font.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #ifndef SCRPACK_FONT_ART
-#error "SCRPACK_FONT_ART must name status/font_cp437.txt"
+#error "SCRPACK_FONT_ART must name window/font_cp437.txt"
 #endif
 
 namespace scrpack {

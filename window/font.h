@@ -5,7 +5,7 @@
 // Glyph v occupies kFontCp437[8 * v] .. kFontCp437[8 * v + 7], one byte per
 // pixel row from the top.  In each row byte bit 0 is the leftmost pixel and
 // bit 7 the rightmost; a set bit is foreground.  The table is generated at
-// build time from status/font_cp437.txt by cmake/font_table.cmake.
+// build time from window/font_cp437.txt by cmake/font_table.cmake.
 
 namespace scrpack {
 

@@ -1,8 +1,8 @@
 // The status window's fixed rules that need no window system: the title
 // taken from the program's path, the centred placement and which arguments
 // can open a window. The display methods of every platform share them.
-#ifndef SCRPACK_STATUS_WINDOW_RULES_H_
-#define SCRPACK_STATUS_WINDOW_RULES_H_
+#ifndef SCRPACK_WINDOW_WINDOW_RULES_H_
+#define SCRPACK_WINDOW_WINDOW_RULES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +35,4 @@ bool windowArgumentsValid(int32_t width, int32_t height, int32_t bitsPerPixel);
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_WINDOW_RULES_H_
+#endif  // SCRPACK_WINDOW_WINDOW_RULES_H_

@@ -1,4 +1,4 @@
-#include "status/frame.h"
+#include "window/frame.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // Every call of one display method comes from one thread at a time, the
 // window thread of the status window, from connect() to disconnect(); all
 // window-system resources a method creates live and die on that thread.
-#ifndef SCRPACK_STATUS_DISPLAY_H_
-#define SCRPACK_STATUS_DISPLAY_H_
+#ifndef SCRPACK_WINDOW_DISPLAY_H_
+#define SCRPACK_WINDOW_DISPLAY_H_
 
 #include <cstdint>
 #include <memory>
@@ -91,4 +91,4 @@ class DisplayMethod {
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_DISPLAY_H_
+#endif  // SCRPACK_WINDOW_DISPLAY_H_

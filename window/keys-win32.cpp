@@ -1,9 +1,9 @@
-#include "status/win32_keys.h"
+#include "window/keys-win32.h"
 
 #include <cstdint>
 
-#include "status/display.h"
-#include "status/key_rules.h"
+#include "window/display.h"
+#include "window/key_rules.h"
 
 namespace scrpack {
 namespace {

@@ -2,8 +2,8 @@
 // rules: typed characters and keys without one enter their codes, the Alt
 // rules swallow or pass on, Alt+Enter asks for the full-screen switch.
 // Used only by the Win32 display method, on the window thread.
-#ifndef SCRPACK_STATUS_WIN32_KEYS_H_
-#define SCRPACK_STATUS_WIN32_KEYS_H_
+#ifndef SCRPACK_WINDOW_KEYS_WIN32_H_
+#define SCRPACK_WINDOW_KEYS_WIN32_H_
 
 #include <windows.h>
 
@@ -19,4 +19,4 @@ bool handleKeyMessage(UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_STATUS_WIN32_KEYS_H_
+#endif  // SCRPACK_WINDOW_KEYS_WIN32_H_

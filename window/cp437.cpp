@@ -1,4 +1,4 @@
-#include "status/cp437.h"
+#include "window/cp437.h"
 
 namespace scrpack {
 namespace {

@@ -1,10 +1,10 @@
-#include "status/x11_picture.h"
+#include "window/picture-x11.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "status/frame.h"
-#include "status/x11_library.h"
+#include "window/frame.h"
+#include "window/library-x11.h"
 
 namespace scrpack {
 namespace {

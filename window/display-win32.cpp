@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "status/display.h"
-#include "status/frame.h"
-#include "status/win32_keys.h"
-#include "status/window_rules.h"
+#include "window/display.h"
+#include "window/frame.h"
+#include "window/keys-win32.h"
+#include "window/window_rules.h"
 
 namespace scrpack {
 namespace {
