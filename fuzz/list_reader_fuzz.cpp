@@ -10,7 +10,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "pack/list_reader.h"
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 
 namespace {
 

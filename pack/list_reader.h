@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "platform/file.h"
 
 namespace scrpack {

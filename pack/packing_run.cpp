@@ -8,7 +8,7 @@
 #include "pack/file_stream.h"
 #include "pack/list_reader.h"
 #include "pack/pack_file.h"
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "pack/problems.h"
 #include "platform/system.h"
 #include "status/status_output.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 
 namespace scrpack {
 namespace {

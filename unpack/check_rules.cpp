@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "unpack/name_text.h"
 
 namespace scrpack {

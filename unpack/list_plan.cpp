@@ -1,7 +1,7 @@
 #include "unpack/list_plan.h"
 
 #include "pack/list_reader.h"
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "platform/file.h"
 
 namespace scrpack {

@@ -1,4 +1,4 @@
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 
 #include <gtest/gtest.h>
 

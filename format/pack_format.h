@@ -15,8 +15,8 @@
 //                                byte 39 is always zero
 //   offset 40   4 bytes  offset  int32: where the contents start in the pack
 //   offset 44   4 bytes  size    int32: length of the contents
-#ifndef SCRPACK_PACK_PACK_FORMAT_H_
-#define SCRPACK_PACK_PACK_FORMAT_H_
+#ifndef SCRPACK_FORMAT_PACK_FORMAT_H_
+#define SCRPACK_FORMAT_PACK_FORMAT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -61,4 +61,4 @@ int32_t fittedSize(int64_t offset, int64_t length);
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_PACK_PACK_FORMAT_H_
+#endif  // SCRPACK_FORMAT_PACK_FORMAT_H_
