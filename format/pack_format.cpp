@@ -1,13 +1,40 @@
 #include "format/pack_format.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace scrpack {
 
-void setEntryName(PackEntry* entry,
-                  const unsigned char derived[kEntryNameSize]) {
-  std::memcpy(entry->name, derived, kStoredNameBytes);
-  entry->name[kStoredNameBytes] = 0;
+std::string lowerName(const std::string& name) {
+  std::string lowered = name;
+  for (char& c : lowered) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 'A' && b <= 'Z') {
+      c = static_cast<char>(b + ('a' - 'A'));
+    } else if (b >= 0x80 && std::isupper(b)) {
+      c = static_cast<char>(static_cast<unsigned char>(std::tolower(b)));
+    }
+  }
+  return lowered;
+}
+
+std::string storedName(const std::string& lowered) {
+  size_t size = std::min(lowered.size(), kStoredNameBytes);
+  while (size > 0 && lowered[size - 1] == 0) --size;
+  return lowered.substr(0, size);
+}
+
+void setEntryName(PackEntry* entry, const std::string& name) {
+  const std::string stored = storedName(lowerName(name));
+  std::memset(entry->name, 0, kEntryNameSize);
+  std::memcpy(entry->name, stored.data(), stored.size());
+}
+
+std::string entryName(const PackEntry& entry) {
+  size_t size = kEntryNameSize;
+  while (size > 0 && entry.name[size - 1] == 0) --size;
+  return std::string(reinterpret_cast<const char*>(entry.name), size);
 }
 
 void encodeFixed32(unsigned char* dst, int32_t value) {

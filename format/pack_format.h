@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace scrpack {
 
@@ -43,9 +44,20 @@ struct PackEntry {
   int32_t size = 0;
 };
 
-// Stores the derived 40-byte entry name: its first 39 bytes, then a zero.
-void setEntryName(PackEntry* entry,
-                  const unsigned char derived[kEntryNameSize]);
+// Listed names are stored lowered: A-Z always, bytes 0x80-0xFF where the
+// character-type locale calls them upper case. Other bytes stay.
+std::string lowerName(const std::string& name);
+
+// The name an entry holds for a name already lowered: its first
+// kStoredNameBytes bytes, without the zero bytes that end them, since read
+// back they cannot be told from the field's padding.
+std::string storedName(const std::string& lowered);
+
+// Stores storedName(lowerName(name)) in |entry|'s name field, zero padded.
+void setEntryName(PackEntry* entry, const std::string& name);
+
+// The name that |entry|'s field holds, without its zero padding.
+std::string entryName(const PackEntry& entry);
 
 void encodeFixed32(unsigned char* dst, int32_t value);
 int32_t decodeFixed32(const unsigned char* src);

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace scrpack {
 namespace {
 
 TEST(PackFormat, EntryBytesAreNameThenLittleEndianOffsetAndSize) {
   PackEntry entry;
-  unsigned char derived[kEntryNameSize];
-  std::memset(derived, 'x', sizeof derived);  // 40 name bytes, none zero
-  setEntryName(&entry, derived);
+  setEntryName(&entry, std::string(kEntryNameSize, 'x'));  // none zero
   entry.offset = 0x01020304;
   entry.size = -2;
   unsigned char bytes[kSlotSize];

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "format/pack_format.h"
 #include "pack/file_stream.h"
 #include "pack/list_reader.h"
 #include "pack/pack_file.h"
-#include "format/pack_format.h"
 #include "pack/problems.h"
 #include "platform/system.h"
 #include "status/status_output.h"
@@ -142,9 +142,7 @@ void Run::writeEntry(const ListedName& listed, int32_t size,
   }
   const int32_t slot = directory_.used++;
   PackEntry entry;
-  unsigned char derived[kEntryNameSize];
-  deriveEntryName(listed.name, derived);
-  setEntryName(&entry, derived);
+  setEntryName(&entry, listed.name);
   entry.offset = static_cast<int32_t>(dataOffset);
   entry.size = size;
   unsigned char bytes[kSlotSize];

@@ -6,6 +6,7 @@
 #include "unpack/output_tree.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
@@ -172,4 +173,5 @@ std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
 
 PathRules OutputTree::rules() { return PathRules::kWindows; }
 
+}  // namespace unpack
 }  // namespace scrpack
