@@ -68,7 +68,7 @@ class X11Window : public ::testing::Test {
   // Opens the window and waits until it has the keyboard.
   void openWindow() {
     window_ = makeWindow();
-    ASSERT_EQ(window_->open(640, 480, 32, 1, 0, 0), 0);
+    ASSERT_EQ(window_->open(), 0);
     ASSERT_TRUE(eventually(
         [this] { return (xid_ = client_->findWindow(kTitle)) != 0; }));
     ASSERT_TRUE(eventually([this] { return client_->focus() == xid_; }));
@@ -111,7 +111,7 @@ TEST(X11WindowPlace, CentredOnEveryScreenSizeWithItsProperties) {
     ::setenv("DISPLAY", server.name().c_str(), 1);
     XClient client(server.name());
     std::unique_ptr<StatusWindow> window = makeWindow();
-    ASSERT_EQ(window->open(640, 480, 32, 1, 0, 0), 0);
+    ASSERT_EQ(window->open(), 0);
     const XID xid = client.findWindow(kTitle);
     ASSERT_NE(xid, 0u) << "no window titled " << kTitle;
     int x, y, width, height;
@@ -292,10 +292,10 @@ TEST_F(X11Window, ServerGoneLeavesTheProcessAndTheKeyTestAlive) {
 
 TEST(X11NoDisplay, OpenGivesOneWithoutADisplayOrWithADeadOne) {
   ::unsetenv("DISPLAY");
-  EXPECT_EQ(makeWindow()->open(640, 480, 32, 1, 0, 0), 1);
+  EXPECT_EQ(makeWindow()->open(), 1);
   ::setenv("DISPLAY", kNoServerDisplay, 1);
   std::unique_ptr<StatusWindow> window = makeWindow();
-  EXPECT_EQ(window->open(640, 480, 32, 1, 0, 0), 1);
+  EXPECT_EQ(window->open(), 1);
   EXPECT_FALSE(window->isOpen());
   window->close();
 }

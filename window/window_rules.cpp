@@ -25,21 +25,4 @@ WindowPlace centredPlace(int displayWidth, int displayHeight, int clientWidth,
   return place;
 }
 
-bool windowArgumentsValid(int32_t width, int32_t height, int32_t bitsPerPixel) {
-  if (width <= 0 || height <= 0) return false;
-  switch (bitsPerPixel) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 15:
-    case 16:
-    case 24:
-    case 32:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace scrpack

@@ -1,11 +1,10 @@
-// The status window's fixed rules that need no window system: the title
-// taken from the program's path, the centred placement and which arguments
-// can open a window. The display methods of every platform share them.
+// The window's fixed rules that need no window system: the title taken
+// from the program's path and the centred placement. The display methods
+// of every platform share them.
 #ifndef SCRPACK_WINDOW_WINDOW_RULES_H_
 #define SCRPACK_WINDOW_WINDOW_RULES_H_
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace scrpack {
@@ -28,10 +27,6 @@ struct WindowPlace {
 // halved difference rounded down, also when it is negative.
 WindowPlace centredPlace(int displayWidth, int displayHeight, int clientWidth,
                          int clientHeight);
-
-// Whether StatusWindow::open may try at all: a positive size and one of
-// the colour depths 1, 2, 4, 8, 15, 16, 24 and 32.
-bool windowArgumentsValid(int32_t width, int32_t height, int32_t bitsPerPixel);
 
 }  // namespace scrpack
 

@@ -56,17 +56,5 @@ TEST(CentredPlace, HalvedDifferenceRoundedDown) {
   }
 }
 
-TEST(WindowArguments, PositiveSizeAndAKnownDepth) {
-  for (int depth = -1; depth <= 40; ++depth) {
-    const bool known = depth == 1 || depth == 2 || depth == 4 || depth == 8 ||
-                       depth == 15 || depth == 16 || depth == 24 || depth == 32;
-    EXPECT_EQ(windowArgumentsValid(640, 480, depth), known) << depth;
-  }
-  EXPECT_FALSE(windowArgumentsValid(0, 480, 32));
-  EXPECT_FALSE(windowArgumentsValid(640, 0, 32));
-  EXPECT_FALSE(windowArgumentsValid(-640, 480, 32));
-  EXPECT_TRUE(windowArgumentsValid(1, 1, 32));
-}
-
 }  // namespace
 }  // namespace scrpack
