@@ -26,8 +26,8 @@ namespace scrpack {
 
 constexpr int32_t kSlotCount = 32;
 constexpr int32_t kSlotSize = 48;
-constexpr int32_t kDirectoryLength = kSlotCount * kSlotSize;  // 1536
-constexpr int32_t kFirstEntryOffset = kSlotSize;              // slot 1
+constexpr int32_t kDirectoryLength = kSlotCount * kSlotSize;
+constexpr int32_t kFirstEntryOffset = kSlotSize;  // slot 1
 constexpr size_t kEntryNameSize = 40;
 constexpr size_t kStoredNameBytes = kEntryNameSize - 1;  // byte 39 stays 0
 constexpr size_t kEntryOffsetField = 40;

@@ -11,7 +11,9 @@
 namespace scrpack {
 
 std::unique_ptr<StatusWindow> StatusWindow::Create() {
-  return std::make_unique<StatusWindow>(DisplayMethod::CreateAll(),
+  std::vector<std::unique_ptr<DisplayMethod>> methods;
+  methods.push_back(DisplayMethod::Create());
+  return std::make_unique<StatusWindow>(std::move(methods),
                                         platform::programPath(kTitlePathChars));
 }
 

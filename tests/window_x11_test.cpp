@@ -26,8 +26,9 @@ const char kProgramPath[] = "/opt/tools/scr.pack.bin";
 const char kTitle[] = "scr.pack";
 
 std::unique_ptr<StatusWindow> makeWindow() {
-  return std::make_unique<StatusWindow>(DisplayMethod::CreateAll(),
-                                        kProgramPath);
+  std::vector<std::unique_ptr<DisplayMethod>> methods;
+  methods.push_back(DisplayMethod::Create());
+  return std::make_unique<StatusWindow>(std::move(methods), kProgramPath);
 }
 
 // A picture in which neighbouring pixels differ, so that a row or column

@@ -356,10 +356,8 @@ void Win32Display::disconnect() {
 
 }  // namespace
 
-std::vector<std::unique_ptr<DisplayMethod>> DisplayMethod::CreateAll() {
-  std::vector<std::unique_ptr<DisplayMethod>> methods;
-  methods.push_back(std::make_unique<Win32Display>());
-  return methods;
+std::unique_ptr<DisplayMethod> DisplayMethod::Create() {
+  return std::make_unique<Win32Display>();
 }
 
 }  // namespace scrpack

@@ -410,10 +410,8 @@ void X11Display::disconnect() {
 
 }  // namespace
 
-std::vector<std::unique_ptr<DisplayMethod>> DisplayMethod::CreateAll() {
-  std::vector<std::unique_ptr<DisplayMethod>> methods;
-  methods.push_back(std::make_unique<X11Display>());
-  return methods;
+std::unique_ptr<DisplayMethod> DisplayMethod::Create() {
+  return std::make_unique<X11Display>();
 }
 
 }  // namespace scrpack

@@ -42,8 +42,8 @@ class DisplayEvents {
 
 class DisplayMethod {
  public:
-  // The platform's display methods, the preferred one first.
-  static std::vector<std::unique_ptr<DisplayMethod>> CreateAll();
+  // The platform's display method.
+  static std::unique_ptr<DisplayMethod> Create();
   virtual ~DisplayMethod() = default;
 
   // Whether a window system may be there to reach, found out without

@@ -1,6 +1,6 @@
 // A ring of key codes in which the newest code drops the oldest once the
 // ring is full, and the mark that tells whether a key came since the last
-// test. The window keeps 16 slots, the console 512.
+// test.
 #ifndef SCRPACK_WINDOW_KEY_RING_H_
 #define SCRPACK_WINDOW_KEY_RING_H_
 

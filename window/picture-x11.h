@@ -27,7 +27,6 @@ class X11Picture {
   // Frees the image; client-side only, so also safe once the display has
   // gone away.
   void release();
-  bool ready() const { return image_ != nullptr; }
 
   // Converts the rows of |frame| whose marks are set, and keeps them for
   // putConvertedRows().
@@ -38,7 +37,6 @@ class X11Picture {
   // Puts rows |first| to |first| + |count| - 1 as they are.
   void putRows(Display* display, Window window, GC gc, int x, int y, int first,
                int count);
-  int height() const { return height_; }
 
  private:
   void convertRow(const Frame& frame, int y);
