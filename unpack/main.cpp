@@ -6,12 +6,16 @@
 
 #include "unpack/arguments.h"
 #include "unpack/commands.h"
+#include "unpack/name_text.h"
+#include "unpack/standard_streams.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
   // Comparing with a list lowers names as the packer does, in the user's
-  // character-type locale.
+  // character-type locale, which also says whether names may be shown as
+  // UTF-8.
   std::setlocale(LC_CTYPE, "");
+  scrpack::setShownNameStyle(scrpack::outputNameStyle());
   const scrpack::Arguments arguments = scrpack::parseArguments(
       std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!arguments.error.empty()) {
@@ -22,7 +26,7 @@ int main(int argc, char** argv) {
   int status = scrpack::kExitFine;
   switch (arguments.command) {
     case scrpack::Command::kHelp:
-      std::fputs(scrpack::kUsage, stdout);
+      std::fputs(scrpack::unpackUsage().c_str(), stdout);
       break;
     case scrpack::Command::kVersion:
       std::printf("scrunpack %s\n", scrpack::kVersion);
