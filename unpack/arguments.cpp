@@ -250,7 +250,19 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string unpackUsage() {
+  // Answered before any command's options are read.
+  static const Option kGeneral[] = {
+      {'h', "help", nullptr, "print this help and exit", nullptr},
+      {'\0', "version", nullptr, "print the version and exit", nullptr},
+  };
   constexpr size_t kHelpColumn = 22;
+  const auto line = [](const Option& option) {
+    std::string label = optionLabel(option);
+    label += label.size() < kHelpColumn
+                 ? std::string(kHelpColumn - label.size(), ' ')
+                 : "\n" + std::string(kHelpColumn, ' ');
+    return label + indented(option.help, kHelpColumn) + "\n";
+  };
   std::string text;
   const char* lead = "Usage: ";
   for (const CommandSpec& c : commands()) {
@@ -266,18 +278,11 @@ std::string unpackUsage() {
   for (const CommandSpec& c : commands()) {
     text += std::string("\n") + c.name + ", " + c.shortName + ": " +
             indented(c.help, 2) + "\n";
-    for (const Option* option : c.options) {
-      std::string label = optionLabel(*option);
-      label += label.size() < kHelpColumn
-                   ? std::string(kHelpColumn - label.size(), ' ')
-                   : "\n" + std::string(kHelpColumn, ' ');
-      text += label + indented(option->help, kHelpColumn) + "\n";
-    }
+    for (const Option* option : c.options) text += line(*option);
   }
+  text += "\n";
+  for (const Option& option : kGeneral) text += line(option);
   text +=
-      "\n"
-      "  -h, --help            print this help and exit\n"
-      "  --version             print the version and exit\n"
       "\n"
       "Exit status: 0 fine, 1 problems found, 2 usage error or unreadable "
       "pack.\n";

@@ -101,7 +101,11 @@ bool hintAtForgottenPack(const Arguments& arguments, const PackReader* opened) {
   for (const PackItem& item : fallback.items()) {
     if (!pattern.selects(item.name)) continue;
     std::string command = "scrunpack extract " + defaults.pack;
-    command += " " + shownName(arguments.pack);
+    bool dashes = arguments.pack[0] == '-';
+    for (const std::string& name : arguments.names) {
+      dashes = dashes || (!name.empty() && name[0] == '-');
+    }
+    command += (dashes ? " -- " : " ") + shownName(arguments.pack);
     for (const std::string& name : arguments.names) {
       command += " " + shownName(name);
     }
@@ -190,7 +194,7 @@ int runList(const Arguments& arguments) {
     bytes += item.size > 0 ? item.size : 0;
   }
   const size_t entries = pack.items().size();
-  std::printf("total %15" PRId64 "  %zu %s\n", bytes, entries,
+  std::printf("total %20" PRId64 "  %zu %s\n", bytes, entries,
               entries == 1 ? "entry" : "entries");
   return kExitFine;
 }
