@@ -508,6 +508,25 @@ TEST_F(Unpack, CommandsAsUsersTypeThem) {
   }
 }
 
+// A NAME given where the pack goes: a hint when it is no pack, the pack
+// when it is one.
+TEST_F(Unpack, ANameInThePacksPlaceGetsTheRightCommand) {
+  writePack(threeEntries());
+  dir_.write("sun.jpg", jpegLike(std::string(2000, 'x')));
+  const ToolRun picture = unpack({"x", "sun.jpg", "pics"});
+  EXPECT_EQ(picture.exitCode, 2);
+  EXPECT_EQ(picture.errors,
+            "scrunpack: sun.jpg: not a pack; it is an entry of velkoscr: "
+            "scrunpack extract velkoscr sun.jpg pics\n");
+  EXPECT_FALSE(dir_.exists("pics"));
+
+  dir_.write("sun.jpg",
+             PackBuilder().slot(1, "in.jpg", 1536, 2).data("ok").bytes());
+  const ToolRun pack = unpack({"x", "sun.jpg"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.errors;
+  EXPECT_EQ(dir_.read("in.jpg"), "ok");
+}
+
 // The bytes of a large entry through a pipe and back, as a viewer gets
 // them.
 TEST_F(Unpack, StandardOutputCarriesTheEntriesBytes) {

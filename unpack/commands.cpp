@@ -92,6 +92,7 @@ const char* writeFailure(WriteStatus status) {
 bool hintAtForgottenPack(const Arguments& arguments, const PackReader* opened) {
   const Arguments defaults;
   if (!arguments.packIsOperand || arguments.pack == defaults.pack ||
+      arguments.pack == kStandardInputPack ||
       (opened && !opened->slotZeroUsed())) {
     return false;
   }
