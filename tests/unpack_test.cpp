@@ -358,39 +358,62 @@ std::string usageError(const std::string& error) {
          "\nTry 'scrunpack --help' for more information.\n";
 }
 
-// Every command as users type it: arguments, standard input, and all of
+// A command as users type it: arguments, standard input, and all of
 // standard output and standard error with the exit status.
-TEST_F(Unpack, CommandsAsUsersTypeThem) {
-  const std::string pack = threeEntries();
-  const std::string empty = PackBuilder().bytes();
-  const std::string nothing;
-  writePack(pack);
+struct CommandCase {
+  std::vector<std::string> arguments;
+  const std::string* input;  // standard input; null for none
+  int exitCode;
+  std::string output;
+  std::string errors;
+  bool binary;  // standard output compared byte for byte, CRs included
+};
+
+class UnpackCommand : public Unpack {
+ protected:
+  void SetUp() override { writePack(pack_); }
+  void runCases(const std::vector<CommandCase>& cases) {
+    for (const CommandCase& c : cases) {
+      std::string shown;
+      for (const std::string& a : c.arguments) shown += " " + a;
+      const ToolRun run = unpackRaw(c.arguments, c.input);
+      EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+      EXPECT_EQ(c.binary ? run.output : linuxLines(run.output), c.output)
+          << shown;
+      EXPECT_EQ(linuxLines(run.errors), c.errors) << shown;
+    }
+  }
+
+  const std::string pack_ = threeEntries();
+  const std::string empty_ = PackBuilder().bytes();
+  const std::string nothing_;
+  const std::string tooShort_ =
+      "scrunpack: standard input: shorter than the 1536-byte directory of a "
+      "pack\n";
+};
+
+TEST_F(UnpackCommand, List) {
   const std::string listing =
       "slot     offset       size  name\n"
       "   1       1536          5  sun.jpg\n"
       "   2       1541          3  pics/cat.jpg\n"
       "   3       1544          2  \"caf\\xC3\\xA9.jpg\"\n"
       "total                   10  3 entries\n";
-  const std::string tooShort =
-      "scrunpack: standard input: shorter than the 1536-byte directory of a "
-      "pack\n";
-  const std::string fromInput =
-      "standard input: 0 entries, 0 problems, 0 warnings\n";
-  struct Case {
-    std::vector<std::string> arguments;
-    const std::string* input;  // standard input; null for none
-    int exitCode;
-    std::string output;
-    std::string errors;
-    bool binary;  // standard output compared byte for byte
-  };
-  const Case cases[] = {
+  runCases({
       {{"list"}, nullptr, 0, listing, "", false},
       {{"l", "--", "velkoscr"}, nullptr, 0, listing, "", false},
-      {{"list", "-"}, &pack, 0, listing, "", false},
-      {{"list", "-f", "-"}, &pack, 0, listing, "", false},
+      {{"list", "-"}, &pack_, 0, listing, "", false},
+      {{"list", "-f", "-"}, &pack_, 0, listing, "", false},
       {{"list", "--file=velkoscr"}, nullptr, 0, listing, "", false},
-      {{"list", "-"}, &nothing, 2, "", tooShort, false},
+      {{"list", "-"},
+       &empty_,
+       0,
+       "slot     offset       size  name\n"
+       "total                    0  0 entries\n",
+       "",
+       false},
+      {{"list", "--json", "-"}, &empty_, 0, "[]\n", "", false},
+      {{"list", "-"}, &nothing_, 2, "", tooShort_, false},
       {{"list", "a", "b"},
        nullptr,
        2,
@@ -422,14 +445,46 @@ TEST_F(Unpack, CommandsAsUsersTypeThem) {
        usageError("the command (list, check or extract) comes before "
                   "'--json'"),
        false},
-      {{"check", "-"}, &empty, 0, fromInput, "", false},
-      {{"t", "--", "-"}, &empty, 0, fromInput, "", false},
+  });
+}
+
+TEST_F(UnpackCommand, Check) {
+  const std::string sound =
+      "standard input: 0 entries, 0 problems, 0 warnings\n";
+  runCases({
+      {{"check", "-"}, &empty_, 0, sound, "", false},
+      {{"t", "--", "-"}, &empty_, 0, sound, "", false},
+      {{"t", "--json", "-"},
+       &empty_,
+       0,
+       "{\n  \"pack\": \"-\",\n  \"entries\": 0,\n  \"problems\": [],\n"
+       "  \"warnings\": []\n}\n",
+       "",
+       false},
+      {{"check", "-"},
+       &nothing_,
+       1,
+       "problem: the pack is truncated: shorter than its 1536-byte "
+       "directory\nstandard input: 0 entries, 1 problem, 0 warnings\n",
+       "",
+       false},
       {{"check", "--list"},
        nullptr,
        2,
        "",
        usageError("--list needs DIR"),
        false},
+      {{"check", "-C", "x"},
+       nullptr,
+       2,
+       "",
+       usageError("unknown option '-C' for check"),
+       false},
+  });
+}
+
+TEST_F(UnpackCommand, Extract) {
+  runCases({
       {{"x", "-O", "velkoscr", "sun.jpg"}, nullptr, 0, kSun, "", true},
       {{"extract", "velkoscr", "c*", "--stdout", "S*"},
        nullptr,
@@ -443,9 +498,9 @@ TEST_F(Unpack, CommandsAsUsersTypeThem) {
        kSun + kCat + kCafe,
        "",
        true},
-      {{"x", "-", "-O", "pics"}, &pack, 0, kCat, "", true},
+      {{"x", "-", "-O", "pics"}, &pack_, 0, kCat, "", true},
       {{"x", "-Ovf", "-", "*"},
-       &pack,
+       &pack_,
        0,
        kSun + kCat + kCafe,
        "sun.jpg\npics/cat.jpg\n\"caf\\xC3\\xA9.jpg\"\n",
@@ -482,7 +537,7 @@ TEST_F(Unpack, CommandsAsUsersTypeThem) {
        "scrunpack: P*S: cannot open the pack; it is an entry of velkoscr: "
        "scrunpack extract velkoscr -- P*S -q\n",
        false},
-      {{"x", "-"}, &nothing, 2, "", tooShort, false},
+      {{"x", "-"}, &nothing_, 2, "", tooShort_, false},
       {{"x", "--stdout=yes"},
        nullptr,
        2,
@@ -496,16 +551,7 @@ TEST_F(Unpack, CommandsAsUsersTypeThem) {
        usageError("unknown option '-Q' for extract"),
        false},
       {{"x", "-C"}, nullptr, 2, "", usageError("-C needs DIR"), false},
-  };
-  for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.arguments) shown += " " + a;
-    const ToolRun run = unpackRaw(c.arguments, c.input);
-    EXPECT_EQ(run.exitCode, c.exitCode) << shown;
-    EXPECT_EQ(c.binary ? run.output : linuxLines(run.output), c.output)
-        << shown;
-    EXPECT_EQ(linuxLines(run.errors), c.errors) << shown;
-  }
+  });
 }
 
 // A NAME given where the pack goes: a hint when it is no pack, the pack
