@@ -1,6 +1,8 @@
 #include "unpack/arguments.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace scrpack {
 namespace {
@@ -137,8 +139,8 @@ class OptionParser {
   std::string unknown(const std::string& option) const {
     return "unknown option '" + option + "' for " + spec_.name;
   }
-  // The value of |option|, named |shown|: |inline_| when given, else the
-  // next argument.
+  // Applies |option|, shown as |shown|, with its value: |inlineValue| when
+  // the argument held one, else the next argument.
   bool take(const Option& option, const std::string& shown, bool hasInline,
             const std::string& inlineValue) {
     if (hasInline) {
