@@ -100,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkReader(copied, data, size);
   checkReader(borrowed, data, size);
   checkReader(mapped, data, size);
-  for (const scrpack::Finding& finding : scrpack::checkPack(copied)) {
+  for (const scrpack::unpack::Finding& finding :
+       scrpack::unpack::checkPack(copied)) {
     FUZZ_CHECK(!finding.message.empty() && finding.slot >= 0 &&
                finding.slot < 32);
   }

@@ -1,11 +1,10 @@
 #include "reader/pack_reader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "reader/pack_source.h"
 
 #ifdef _WIN32
@@ -19,13 +18,6 @@ namespace {
 // destroying at thread exit in any runtime.
 thread_local int tSystemError = 0;
 thread_local char tReason[256] = "";
-
-// The stored name of a 40-byte name field: its bytes without the zero
-// padding at the end.
-std::string storedName(const unsigned char* field, size_t size) {
-  while (size > 0 && field[size - 1] == 0) --size;
-  return std::string(reinterpret_cast<const char*>(field), size);
-}
 
 bool allZero(const unsigned char* bytes, size_t size) {
   return std::all_of(bytes, bytes + size,
@@ -209,7 +201,7 @@ void PackReader::readDirectory(const unsigned char* directory) {
     const PackEntry entry = decodePackEntry(bytes);
     PackItem item;
     item.slot = slot;
-    item.name = storedName(entry.name, kEntryNameSize);
+    item.name = entryName(entry);
     item.offset = entry.offset;
     item.size = entry.size;
     items_.push_back(std::move(item));
@@ -218,18 +210,18 @@ void PackReader::readDirectory(const unsigned char* directory) {
 
 const PackItem* PackReader::find(const std::string& name,
                                  NameCase nameCase) const {
-  // The query as the packer would store it.
-  std::string query = name.substr(0, kStoredNameBytes);
-  for (char& c : query) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') {
-      c = static_cast<char>(b - 'A' + 'a');
-    } else if (nameCase == NameCase::kLocale && b >= 0x80 && std::isupper(b)) {
-      c = static_cast<char>(static_cast<unsigned char>(std::tolower(b)));
+  // The query as the packer would store it. By default only A-Z are
+  // lowered, since a reader cannot know the locale the pack was made in.
+  std::string lowered;
+  if (nameCase == NameCase::kLocale) {
+    lowered = lowerName(name);
+  } else {
+    lowered = name.substr(0, kStoredNameBytes);
+    for (char& c : lowered) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
   }
-  query = storedName(reinterpret_cast<const unsigned char*>(query.data()),
-                     query.size());
+  const std::string query = storedName(lowered);
   for (const PackItem& item : items_) {
     if (item.name == query) return &item;
   }

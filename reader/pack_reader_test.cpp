@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "tests/pack_builder.h"
 #include "tests/temp_dir.h"
 

@@ -43,7 +43,7 @@ class PackReader::Source {
   Source() = default;
   void map();
 
-  intptr_t file_ = -1;       // a file descriptor, or a HANDLE
+  intptr_t file_ = -1;  // a file descriptor, or a HANDLE
 #ifdef _WIN32
   void* mapping_ = nullptr;  // the file mapping object
 #endif
