@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "reader/pack_reader.h"
 #include "tests/temp_dir.h"
 
