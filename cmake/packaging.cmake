@@ -37,11 +37,23 @@ foreach(page IN LISTS SCRPACK_TOOLS)
     VERBATIM)
   list(APPEND SCRPACK_MAN_PAGES ${out})
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES})
 if(WIN32)
+  add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES})
   install(FILES README.md DESTINATION . RENAME README.txt COMPONENT tools)
 else()
-  install(FILES ${SCRPACK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  # Installed compressed, as man reads them and Debian wants them.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(compressed_pages "")
+  foreach(page IN LISTS SCRPACK_MAN_PAGES)
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${page} -DOUTPUT=${page}.gz
+              -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      VERBATIM)
+    list(APPEND compressed_pages ${page}.gz)
+  endforeach()
+  add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES} ${compressed_pages})
+  install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT tools)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tools)
 endif()
@@ -76,33 +88,21 @@ if(TARGET scrpack_reader)
 endif()
 
 set(CPACK_PACKAGE_NAME scrpack)
-set(CPACK_PACKAGE_VENDOR scrpack)
-set(CPACK_PACKAGE_CONTACT "scrpack maintainers <scrpack@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "packs pictures into one file, and lists, checks and extracts such packs")
-set(CPACK_PACKAGE_DESCRIPTION
-  "scrpack packs the files named in data/flist into the pack file velkoscr, \
-showing its progress in a status window or on the console; scrunpack lists, \
-checks and extracts such packs, and the reader library loads them in C++.")
+set(CPACK_PACKAGE_VENDOR "the scrpack authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "packs pictures into one file, and lists, checks and extracts such packs")
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL tools)
   set(CPACK_ARCHIVE_TOOLS_FILE_NAME scrpack-${PROJECT_VERSION}-win64)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The run-time libraries, found by dpkg-shlibdeps from the programs.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Xlib is loaded only when a display is named, so dpkg-shlibdeps cannot
-  # see it: without it the status lines go to the console.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxrandr2")
+  include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 endif()
 include(CPack)
