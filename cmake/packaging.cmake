@@ -11,6 +11,7 @@ include(CMakePackageConfigHelpers)
 if(WIN32)
   # A portable folder: the programs beside their README.
   set(SCRPACK_INSTALL_BINDIR .)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/resources.cmake)
 else()
   set(SCRPACK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -39,7 +40,23 @@ foreach(page IN LISTS SCRPACK_TOOLS)
 endforeach()
 if(WIN32)
   add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES})
-  install(FILES README.md DESTINATION . RENAME README.txt COMPONENT tools)
+  # The zip's README.txt and LICENSE.txt: plain text with CR LF, for
+  # Notepad and whoever unpacks the zip.
+  set(windows_readme ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt)
+  add_custom_command(OUTPUT ${windows_readme}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/docs/windows_readme.txt.in
+            -DREADME=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${windows_readme}
+            -DPROJECT_VERSION=${PROJECT_VERSION}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows/readme.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows_readme.txt.in ${PROJECT_SOURCE_DIR}/README.md
+            ${PROJECT_SOURCE_DIR}/cmake/windows/readme.cmake
+    COMMENT "Making the Windows README.txt"
+    VERBATIM)
+  add_custom_target(windows_readme ALL DEPENDS ${windows_readme})
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_readme} ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
+    DESTINATION . COMPONENT tools)
 else()
   # Installed compressed, as man reads them and Debian wants them.
   find_program(GZIP_PROGRAM gzip REQUIRED)
