@@ -1,6 +1,8 @@
 # The Debian packages: "scrpack" with the tools, their man pages and docs,
-# and "libscrpack-dev" with whatever the install rules put under include/
-# and the library folder (headers, libraries, CMake and pkg-config files).
+# "libscrpack-dev" with whatever the install rules put under include/ and
+# the library folder (headers, libraries, CMake and pkg-config files) but
+# the versioned shared library, which goes into a package named after its
+# soname, as Debian names library packages.
 # Included by packaging.cmake on Linux, after the install rules.
 #
 # The .deb is meant to be made from a tree configured with
@@ -32,6 +34,14 @@ set(debian_version ${PROJECT_VERSION}-${SCRPACK_DEBIAN_REVISION})
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
 set(tools_package scrpack)
 set(dev_package libscrpack-dev)
+set(packages tools:${tools_package} dev:${dev_package})
+if(TARGET scrpack_reader_shared)
+  # libscrpack_reader.so.1 -> libscrpack-reader1
+  get_target_property(library_name scrpack_reader_shared OUTPUT_NAME)
+  get_target_property(library_soversion scrpack_reader_shared SOVERSION)
+  string(REPLACE "_" "-" library_package "lib${library_name}${library_soversion}")
+  list(APPEND packages library:${library_package})
+endif()
 
 # The copyright file in the machine-readable format, with the licence text
 # from LICENSE: every line indented by one space, empty ones as " .".
@@ -78,9 +88,9 @@ add_custom_target(debian_changelog ALL DEPENDS ${changelog_gz})
 
 # Each package's doc folder holds its copyright; the changelog goes only
 # into the packages, where Debian asks for it.
-foreach(component_package IN ITEMS "tools;${tools_package}" "dev;${dev_package}")
-  list(GET component_package 0 component)
-  list(GET component_package 1 package)
+foreach(component_package IN LISTS packages)
+  string(REGEX REPLACE ":.*" "" component ${component_package})
+  string(REGEX REPLACE ".*:" "" package ${component_package})
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
   install(FILES ${debian_dir}/copyright DESTINATION ${doc_dir} COMPONENT ${component})
   install(FILES ${changelog_gz} DESTINATION ${doc_dir} COMPONENT ${component}
@@ -99,6 +109,9 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL tools dev)
+if(library_package)
+  list(APPEND CPACK_COMPONENTS_ALL library)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${SCRPACK_DEBIAN_REVISION})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SCRPACK_PACKAGE_MAINTAINER}")
@@ -123,9 +136,26 @@ are reported in a line of their own and in the exit status.
 scrunpack lists, checks and extracts the entries of a pack, and compares
 a pack with the list it was made from.")
 
+if(library_package)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS ON)
+  # A shlibs file, so that programs built against the library depend on
+  # this version of it or a later one.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_ldconfig_trigger.cmake)
+  set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "\
+shared library that reads scrpack's picture packs
+The reader library loads the directory and the contents of a pack made
+by scrpack, and turns a damaged pack into an error value, never a crash
+or a read outside the pack. This package holds its C interface as a
+shared library.")
+  set(CPACK_COMPONENT_DEV_DEPENDS library)
+endif()
+
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${dev_package})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEV_DEPENDS tools)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_DEV_DESCRIPTION "\
 read scrpack's picture packs from C++ programs

@@ -2,8 +2,10 @@
 # pages and the reader library with its CMake package under a prefix;
 # CPack makes a .deb on Linux and a .zip on Windows from the same rules.
 #
-# Components: "tools" (the programs, man pages, README) and "dev" (the
-# reader library for C++ users). The Windows zip holds the tools only.
+# Components: "tools" (the programs, man pages, README), "library" (the
+# reader's shared library, where there is one) and "dev" (headers,
+# libraries to link, CMake and pkg-config files). The Windows zip holds
+# the tools only.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

@@ -15,7 +15,7 @@ work=$(mktemp -d)
 installed=""
 cleanup() {
   if [[ -n $installed ]]; then
-    apt-get purge -y -qq -o DPkg::Lock::Timeout=300 scrpack libscrpack-dev \
+    apt-get purge -y -qq -o DPkg::Lock::Timeout=300 scrpack libscrpack-dev $library_name \
       >>"$work/apt.log" 2>&1 || echo "could not remove the installed packages"
   fi
   rm -rf "$work"
@@ -37,11 +37,22 @@ dev=$tree/packages/libscrpack-dev_${version}-1_$arch.deb
 for deb in "$tools" "$dev"; do
   check "$(basename "$deb") is made" test -f "$deb"
 done
+# A shared library comes in a package named after its soname.
+library=""
+library_name=""
+shopt -s nullglob
+for deb in "$tree"/packages/lib*[0-9]_${version}-1_$arch.deb; do
+  library=$deb
+  library_name=$(dpkg-deb -f "$deb" Package)
+done
+shopt -u nullglob
+debs=("$tools" "$dev" ${library:+"$library"})
+check "no other package is made" test "$(ls "$tree"/packages/*.deb | wc -l)" = ${#debs[@]}
 
 # Lintian with its pedantic tags: nothing at warning level or above. The
 # overrides the packages ship say why a tag does not apply.
 if command -v lintian >/dev/null; then
-  lintian --pedantic --info --tag-display-limit 0 "$tools" "$dev" \
+  lintian --pedantic --info --tag-display-limit 0 "${debs[@]}" \
     >"$work/lintian.txt" 2>&1
   check "lintian finds no error or warning" \
     test -z "$(grep -E '^[EW]: ' "$work/lintian.txt")"
@@ -62,15 +73,20 @@ check "version with a Debian revision" test "$(field "$tools" Version)" = "$vers
 depends=$(field "$tools" Depends)
 check "declares the C library" grep -q 'libc6 (>= ' <<<"$depends"
 needed=$(objdump -p "$tree/scrpack" "$tree/scrunpack" | awk '/NEEDED/ {print $2}' | sort -u)
-for library in $needed; do
-  owner=$(dpkg -S "*/$library" 2>/dev/null | head -1 | cut -d: -f1)
-  check "depends on $owner for $library" grep -q "\\b${owner}\\b" <<<"$depends"
+for needed_library in $needed; do
+  owner=$(dpkg -S "*/$needed_library" 2>/dev/null | head -1 | cut -d: -f1)
+  check "depends on $owner for $needed_library" grep -q "\\b${owner}\\b" <<<"$depends"
 done
 # Xlib is loaded at run time, only when there is a display.
 check "recommends the X11 libraries" \
   grep -q 'libx11-6, libxrandr2' <<<"$(field "$tools" Recommends)"
-check "the dev package needs the same version of the tools" \
-  grep -q "scrpack (= $version-1)" <<<"$(field "$dev" Depends)"
+if [[ -n $library ]]; then
+  check "the dev package needs the same version of the shared library" \
+    grep -q "$library_name (= $version-1)" <<<"$(field "$dev" Depends)"
+  check "the shared library package tells what its users depend on" \
+    grep -q "^libscrpack_reader 1 $library_name (>= $version" \
+    <(dpkg-deb --ctrl-tarfile "$library" | tar -xO ./shlibs)
+fi
 
 # Every file the install rules put in place is in exactly one package:
 # headers and the library folder (but versioned shared libraries) in the
@@ -80,23 +96,31 @@ DESTDIR=$work/staged cmake --install "$tree" >/dev/null
 contents() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sort; }
 contents "$tools" >"$work/tools.txt"
 contents "$dev" >"$work/dev.txt"
-sort "$work/tools.txt" "$work/dev.txt" >"$work/packed.txt"
+: >"$work/library.txt"
+[[ -n $library ]] && contents "$library" >"$work/library.txt"
+sort "$work/tools.txt" "$work/dev.txt" "$work/library.txt" >"$work/packed.txt"
 check "no file is in both packages" test -z "$(uniq -d "$work/packed.txt")"
 # The changelog and the lintian overrides are the packages' own.
 grep -vE '/changelog\.Debian\.gz$|/lintian/overrides/' "$work/packed.txt" \
   >"$work/packed_installed.txt"
 check "the packages hold what the install rules install" \
   diff -u "$work/staged.txt" "$work/packed_installed.txt"
-in_dev() { [[ $1 == ./usr/include/* || ($1 == ./usr/lib/$multiarch/* && $1 != *.so.*) ]]; }
+# which_package FILE: where FILE belongs.
+which_package() {
+  case $1 in
+  ./usr/share/doc/libscrpack-dev/*) echo dev ;;
+  ./usr/share/doc/lib*) echo library ;;
+  ./usr/lib/$multiarch/*.so.*) echo library ;;
+  ./usr/include/* | ./usr/lib/$multiarch/*) echo dev ;;
+  *) echo tools ;;
+  esac
+}
 misplaced=""
 while read -r file; do
-  if in_dev "$file"; then
-    grep -qx -- "$file" "$work/dev.txt" || misplaced+=" $file"
-  elif [[ $file != ./usr/share/doc/libscrpack-dev/* ]]; then
-    grep -qx -- "$file" "$work/tools.txt" || misplaced+=" $file"
-  fi
+  grep -qx -- "$file" "$work/$(which_package "$file").txt" || misplaced+=" $file"
 done <"$work/packed_installed.txt"
-check "development files in libscrpack-dev, the rest in scrpack" test -z "$misplaced"
+check "development files in libscrpack-dev, shared libraries in their own, the rest in scrpack" \
+  test -z "$misplaced"
 [[ -n $misplaced ]] && echo "misplaced:$misplaced"
 for file in ./usr/bin/scrpack ./usr/bin/scrunpack \
     ./usr/share/man/man1/scrpack.1.gz ./usr/share/man/man1/scrunpack.1.gz \
@@ -125,7 +149,8 @@ if [[ $(id -u) != 0 ]]; then
   finish_checks
   exit
 fi
-if dpkg-query -W -f='${Status}' scrpack libscrpack-dev 2>/dev/null | grep -q installed; then
+if dpkg-query -W -f='${Status}' scrpack libscrpack-dev $library_name 2>/dev/null |
+   grep -q installed; then
   echo "scrpack is installed already: it is left as it is, and not installed here"
   finish_checks
   exit
@@ -137,9 +162,9 @@ exec 9>/tmp/scrpack-package-test.lock
 flock 9
 installed=yes
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=300 \
-  "$tools" "$dev" >"$work/apt.log" 2>&1
+  "${debs[@]}" >"$work/apt.log" 2>&1
 status=$?
-check "apt-get installs both packages" test $status = 0
+check "apt-get installs the packages" test $status = 0
 [[ $status != 0 ]] && cat "$work/apt.log"
 check "scrpack on the path" test "$(scrpack --version)" = "scrpack $version"
 check "scrunpack on the path" test "$(scrunpack --version)" = "scrunpack $version"
@@ -165,8 +190,14 @@ check "the consumer reads a picture from the pack" \
   grep -qx "sun.jpg: $sun_bytes bytes, ready to decode" \
   <<<"$(cd "$work/example" && "$work/consumer/read_pack")"
 
-apt-get purge -y -qq -o DPkg::Lock::Timeout=300 scrpack libscrpack-dev >>"$work/apt.log" 2>&1
-check "apt-get removes both packages" test $? = 0
+# The pkg-config file, where the dev package has one, is found unaided.
+if grep -q '/pkgconfig/scrpack\.pc$' "$work/dev.txt"; then
+  check "pkg-config finds scrpack" test "$(pkg-config --modversion scrpack)" = "$version"
+fi
+
+apt-get purge -y -qq -o DPkg::Lock::Timeout=300 scrpack libscrpack-dev $library_name \
+  >>"$work/apt.log" 2>&1
+check "apt-get removes the packages" test $? = 0
 installed=""
 check "nothing of them is left" test ! -e /usr/bin/scrpack -a \
   ! -e "/usr/lib/$multiarch/cmake/scrpack"
