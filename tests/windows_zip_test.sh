@@ -147,7 +147,7 @@ for program_glyph in scrpack:0x50 scrunpack:0x55; do
     convert "$image" -compress none "${image%.png}.ppm"
     convert "$image" -alpha extract -compress none "${image%.png}.alpha.pgm"
   done
-  python3 - "$source_dir/status/font_cp437.txt" "$glyph" "$work/$program-icons" <<'EOF_PY'
+  python3 - "$source_dir/window/font_cp437.txt" "$glyph" "$work/$program-icons" <<'EOF_PY'
 import glob, sys
 font, glyph, folder = sys.argv[1:]
 lines = open(font).read().split("\n")

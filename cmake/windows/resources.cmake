@@ -10,7 +10,7 @@ list(GET copyright_lines 0 copyright_line)
 string(REGEX REPLACE "^Copyright \\(c\\) [0-9, -]+ " "" SCRPACK_RC_AUTHORS "${copyright_line}")
 set(SCRPACK_RC_COPYRIGHT "${copyright_line}, MIT License")
 
-set(SCRPACK_FONT_ART ${PROJECT_SOURCE_DIR}/status/font_cp437.txt)
+set(SCRPACK_FONT_ART ${PROJECT_SOURCE_DIR}/window/font_cp437.txt)
 
 # scrpack_windows_resources(TARGET GLYPH DESCRIPTION): gives TARGET's .exe
 # its resources, with the font's glyph GLYPH (0xVV) as its icon.
