@@ -17,11 +17,13 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 check "cmake --install succeeds" test $? = 0
 
-for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1 \
-    share/man/man1/scrunpack.1 include/scrpack/reader/pack_reader.h \
-    lib/libscrpack_reader.a lib/cmake/scrpack/scrpackConfig.cmake \
-    include/scrpack_reader.h lib/libscrpack_reader.so.1 lib/pkgconfig/scrpack.pc \
-    lib/cmake/scrpack/scrpackConfigVersion.cmake; do
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1.gz \
+    share/man/man1/scrunpack.1.gz include/scrpack/reader/pack_reader.h \
+    "$libdir/libscrpack_reader.a" "$libdir/cmake/scrpack/scrpackConfig.cmake" \
+    "$libdir/cmake/scrpack/scrpackConfigVersion.cmake" share/doc/scrpack/copyright \
+    include/scrpack_reader.h "$libdir/libscrpack_reader.so.1" \
+    "$libdir/pkgconfig/scrpack.pc"; do
   check "installs $file" test -f "$prefix/$file"
 done
 check "scrpack --version" test "$("$prefix/bin/scrpack" --version)" = "scrpack $version"
@@ -31,7 +33,7 @@ check "scrunpack --version" \
 # Every page has the sections a user looks for, and man finds nothing to
 # warn about in its roff.
 for page in scrpack scrunpack; do
-  file=$prefix/share/man/man1/$page.1
+  file=$prefix/share/man/man1/$page.1.gz
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >"$work/$page.txt")
   check "$page.1 renders without warnings" test -z "$warnings"
   [[ -n $warnings ]] && echo "$warnings"
@@ -68,10 +70,10 @@ check "the consumer reads a picture from the pack" \
 # built by find_package and again by pkg-config, and the Python example.
 check "the shared library's soname is libscrpack_reader.so.1" \
   grep -q 'SONAME.*\[libscrpack_reader.so.1\]' \
-  <<<"$(readelf -d "$prefix/lib/libscrpack_reader.so.1")"
+  <<<"$(readelf -d "$prefix/$libdir/libscrpack_reader.so.1")"
 # Functions and data, without the symbol version's own name.
 exported=$(nm -D --defined-only --without-symbol-versions \
-  "$prefix/lib/libscrpack_reader.so.1" | awk '$2 != "A" {print $3}')
+  "$prefix/$libdir/libscrpack_reader.so.1" | awk '$2 != "A" {print $3}')
 check "the shared library exports the C interface only" \
   test -z "$(grep -v '^scrpack_' <<<"$exported")"
 check "the shared library exports scrpack_reader_view" \
@@ -81,18 +83,18 @@ c_line="sun.jpg: $sun_bytes bytes in place, starting $sun_head"
 output=$(cd "$work/example" && "$work/consumer/read_pack_c")
 check "the find_package C consumer views a picture in the pack" \
   grep -qx "$c_line" <<<"$output"
-flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs scrpack)
+flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs scrpack)
 cc -o "$work/read_pack_pc" "$source_dir/tests/consumer/read_pack.c" $flags \
   >"$work/pkg-config.log" 2>&1
 built=$?
 check "a C consumer builds with pkg-config scrpack" test $built = 0
 [[ $built != 0 ]] && cat "$work/pkg-config.log"
 output=$(cd "$work/example" &&
-  LD_LIBRARY_PATH=$prefix/lib "$work/read_pack_pc")
+  LD_LIBRARY_PATH=$prefix/$libdir "$work/read_pack_pc")
 check "the pkg-config consumer views a picture in the pack" \
   grep -qx "$c_line" <<<"$output"
 output=$(python3 "$source_dir/docs/read_pack.py" \
-  "$prefix/lib/libscrpack_reader.so.1" "$work/example/velkoscr" Sun.jpg 2>&1)
+  "$prefix/$libdir/libscrpack_reader.so.1" "$work/example/velkoscr" Sun.jpg 2>&1)
 check "the Python example lists the pack" \
   grep -qx "slot 2: [0-9]* bytes b'board.jpg'" <<<"$output"
 check "the Python example views a picture" \
