@@ -127,7 +127,8 @@ TEST(HeldRun, FileChangedBetweenThePassesKeepsItsEntrysSize) {
 // Killed or interrupted at several points: velkoscr is always the old pack
 // or the complete new one. A catchable signal during the packing ends the
 // run at once with 128 + the signal and leaves no temporary file; in the
-// final pause the pack is complete already.
+// final pause the pack is in place, and every signal ends the run with the
+// status it has earned.
 TEST(HeldRun, InterruptedRunLeavesTheOldPackOrTheWholeNewOne) {
   const std::string newPack = packOf({{"a", "aaa"}, {"b", "bb"}});
   struct Point {
@@ -158,11 +159,11 @@ TEST(HeldRun, InterruptedRunLeavesTheOldPackOrTheWholeNewOne) {
       const ToolRun result = run.finish();
       EXPECT_EQ(dir.read("velkoscr"), point.packed ? newPack : "old pack")
           << what;
-      if (sig == SIGKILL) continue;  // a killed run cannot clean up
+      if (sig == SIGKILL) continue;  // see Kills.* for what it leaves
       EXPECT_EQ(strayFiles(dir.path()), std::vector<std::string>()) << what;
       if (!point.packed) {
         EXPECT_EQ(result.exitCode, 128 + sig) << what;
-      } else if (sig != SIGINT) {
+      } else {
         EXPECT_EQ(result.exitCode, 0) << what << ": the pause ends";
       }
     }
