@@ -257,6 +257,9 @@ namespace {
 
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr size_t kRandomDigits = 16;
+// Random names that are all taken mean something is wrong with the names,
+// not bad luck.
+constexpr int kNameAttempts = 100;
 
 std::string folderOf(const std::string& native) {
   const size_t slash = native.rfind('/');
@@ -371,7 +374,7 @@ NewFile createReplacement(const std::string& target) {
     if (!lacksUnnamedFiles(errno)) return notMade(errno);
   }
 #endif
-  for (;;) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = native + "." + randomDigits() + kTemporarySuffix;
     const int fd =
         openRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
@@ -387,6 +390,7 @@ NewFile createReplacement(const std::string& target) {
     }
     return madeFrom(fd, name);
   }
+  return notMade(EEXIST);
 }
 
 bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
@@ -400,14 +404,14 @@ bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
     }
     // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
     const std::string self = "/proc/self/fd/" + std::to_string(posixFile->fd());
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
       const std::string name = native + "." + randomDigits() + kTemporarySuffix;
       if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
                    AT_SYMLINK_FOLLOW) == 0) {
         made.name = name;
         break;
       }
-      if (errno != EEXIST) {
+      if (errno != EEXIST || attempt + 1 == kNameAttempts) {
         *reason = errorText(errno);
         return false;
       }

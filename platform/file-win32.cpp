@@ -307,6 +307,9 @@ namespace {
 
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr size_t kRandomDigits = 16;
+// Random names that are all taken mean something is wrong with the names,
+// not bad luck.
+constexpr int kNameAttempts = 100;
 // The byte range that a live writer keeps locked, far past any pack's end.
 constexpr DWORD kLockOffsetHigh = 0x40000000;
 // A file younger than this may belong to a run that has just made it and
@@ -371,14 +374,15 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 NewFile createReplacement(const std::string& target) {
-  for (;;) {
-    NewFile made;
+  NewFile made;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = target + "." + randomDigits() + kTemporarySuffix;
     const Opened created =
         openDiskFile(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, true);
     if (created.handle == INVALID_HANDLE_VALUE) {
-      if (created.error == ERROR_FILE_EXISTS ||
-          created.error == ERROR_ALREADY_EXISTS) {
+      if ((created.error == ERROR_FILE_EXISTS ||
+           created.error == ERROR_ALREADY_EXISTS) &&
+          attempt + 1 < kNameAttempts) {
         continue;
       }
       made.outcome = isDenied(created.error) ? NewFileOutcome::kDenied
@@ -394,6 +398,7 @@ NewFile createReplacement(const std::string& target) {
     made.name = name;
     return made;
   }
+  return made;
 }
 
 bool putInPlace(NewFile& made, FileHandle& /*file*/, const std::string& target,
