@@ -23,10 +23,11 @@ void ReadDigest::add(int64_t position, const unsigned char* bytes,
   mix(static_cast<uint64_t>(position));
   mix(size);
   size_t i = 0;
-  // Word by word, in the byte order of the file: the same on every host.
+  // Word by word in the host's byte order: digests are compared within one
+  // run only.
   for (; i + 8 <= size; i += 8) {
-    uint64_t word = 0;
-    for (int k = 7; k >= 0; --k) word = (word << 8) | bytes[i + k];
+    uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
     mix(word);
   }
   uint64_t tail = 0;

@@ -1,6 +1,7 @@
 // A running digest of the bytes read from a file, in the order read: two
 // readings that give equal digests read the same bytes at the same places
 // (but for a chance of 2^-64). It holds 16 bytes whatever it has seen.
+// Values depend on the host's byte order: compare them within one process.
 #ifndef SCRPACK_PACK_READ_DIGEST_H_
 #define SCRPACK_PACK_READ_DIGEST_H_
 

@@ -148,6 +148,11 @@ ToolRun runWithDescriptorLimit(const fs::path& dir, rlim_t files) {
 // With no descriptor left for the new pack, the old pack stays: never
 // deleted first, never written in place.
 TEST(NewPackCannotBeMade, DescriptorLimitKeepsTheOldPack) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own while it checks, and
+  // reports a failure of its own without them.
+  GTEST_SKIP() << "a sanitized tool needs more than four descriptors";
+#endif
   TempDir dir;
   writeInputs(dir);
   // Standard input, output and error, and the list: no fifth descriptor.
