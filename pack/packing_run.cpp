@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "format/pack_format.h"
 #include "pack/file_stream.h"
 #include "pack/list_reader.h"
 #include "pack/pack_file.h"
-#include "pack/pack_format.h"
 #include "pack/problems.h"
 #include "platform/signals.h"
 #include "status/status_output.h"
@@ -19,15 +19,6 @@ const char kPackPath[] = "velkoscr";
 const char kFinalLine[] = "Jpeg files are packed to velkoscr";
 
 namespace {
-
-// The status window the run asks for: 640 x 480 pixels of 32 bits, one
-// page, no option flags, and the display's own refresh rate.
-constexpr int32_t kWindowWidth = 640;
-constexpr int32_t kWindowHeight = 480;
-constexpr int32_t kWindowBitsPerPixel = 32;
-constexpr int32_t kWindowPages = 1;
-constexpr int32_t kWindowFlags = 0;
-constexpr int32_t kDisplaysRefreshRate = 0;
 
 // Input files are only read; a missing one is created empty, but only
 // inside data/.
@@ -143,9 +134,7 @@ void Run::writeEntry(const ListedName& listed, int32_t size,
   }
   const int32_t slot = directory_.used++;
   PackEntry entry;
-  unsigned char derived[kEntryNameSize];
-  deriveEntryName(listed.name, derived);
-  setEntryName(&entry, derived);
+  setEntryName(&entry, listed.name);
   entry.offset = static_cast<int32_t>(dataOffset);
   entry.size = size;
   unsigned char bytes[kSlotSize];
@@ -241,8 +230,7 @@ int runPacking(StatusOutput& status) {
   // the new pack with it; a pack written in place is finished first; once
   // the pack is in place, the run ends with the status it has earned.
   platform::InterruptPolicy interrupts;
-  status.open(kWindowWidth, kWindowHeight, kWindowBitsPerPixel, kWindowPages,
-              kWindowFlags, kDisplaysRefreshRate);
+  status.open();
   int exitStatus;
   {
     Run run(status);
