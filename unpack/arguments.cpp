@@ -3,22 +3,28 @@
 namespace scrpack {
 
 const char kUsage[] =
-    "Usage: scrunpack list [PACK] [--json]\n"
+    "Usage: scrunpack list [PACK] [-l] [--json]\n"
     "       scrunpack check [PACK] [--json] [--list DIR]\n"
     "       scrunpack extract [PACK] [-C DIR] [--force] [NAME...]\n"
+    "       scrunpack sheet [PACK] [-o FILE.png]\n"
     "Lists, checks and extracts the entries of a pack made by scrpack.\n"
     "PACK defaults to velkoscr.\n"
     "\n"
-    "  list        one row per entry: slot, offset, size, name\n"
-    "  check       one line for each thing wrong with the pack; with --list,\n"
+    "  list        one row per entry: slot, offset, size, name; with -l\n"
+    "              (--long), also the picture's width and height\n"
+    "  check       one line for each thing wrong with the pack, every entry\n"
+    "              decoded as a JPEG picture; with --list,\n"
     "              also compare it with DIR/data/flist and the files under\n"
     "              DIR/data as scrpack would pack them now\n"
     "  extract     write the entries, or the named ones, as files under DIR\n"
     "              (default: the current directory)\n"
+    "  sheet       draw every entry as a thumbnail with its slot and name\n"
+    "              into a PNG contact sheet (default: velkoscr.png)\n"
     "\n"
     "  --json      print JSON\n"
     "  -C DIR      extract into DIR, which must exist\n"
     "  --force     replace existing files when extracting\n"
+    "  -o FILE     write the sheet to FILE\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
@@ -36,6 +42,7 @@ const CommandName kCommands[] = {
     {"list", Command::kList},
     {"check", Command::kCheck},
     {"extract", Command::kExtract},
+    {"sheet", Command::kSheet},
 };
 
 Arguments failed(Arguments parsed, const std::string& error) {
@@ -75,8 +82,14 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     } else if (a == "-h" || a == "--help") {
       parsed.command = Command::kHelp;
       return parsed;
-    } else if (a == "--json" && command != Command::kExtract) {
+    } else if (a == "--json" &&
+               (command == Command::kList || command == Command::kCheck)) {
       parsed.json = true;
+    } else if ((a == "-l" || a == "--long") && command == Command::kList) {
+      parsed.longList = true;
+    } else if (a == "-o" && command == Command::kSheet) {
+      if (!hasValue) return failed(parsed, "-o needs a file name");
+      parsed.sheetFile = arguments[++i];
     } else if (a == "--list" && command == Command::kCheck) {
       if (!hasValue) return failed(parsed, "--list needs a directory");
       parsed.hasListDir = true;

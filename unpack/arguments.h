@@ -7,17 +7,19 @@
 
 namespace scrpack {
 
-enum class Command { kHelp, kVersion, kList, kCheck, kExtract };
+enum class Command { kHelp, kVersion, kList, kCheck, kExtract, kSheet };
 
 struct Arguments {
   Command command = Command::kHelp;
   std::string pack = "velkoscr";
   bool json = false;        // list, check
+  bool longList = false;    // list -l: with each picture's size
   bool hasListDir = false;  // check --list DIR
   std::string listDir;
-  std::string outputDir = ".";     // extract -C DIR
-  bool force = false;              // extract
-  std::vector<std::string> names;  // extract
+  std::string outputDir = ".";             // extract -C DIR
+  bool force = false;                      // extract
+  std::vector<std::string> names;          // extract
+  std::string sheetFile = "velkoscr.png";  // sheet -o FILE
   // What is wrong with the command line; empty when it is usable.
   std::string error;
 };

@@ -31,6 +31,17 @@ TEST(Arguments, CommandsOptionsAndOperands) {
   EXPECT_TRUE(a.force);
   EXPECT_EQ(a.names, (std::vector<std::string>{"a.jpg", "-b.jpg"}));
 
+  a = parseArguments({"list", "-l", "p"});
+  EXPECT_TRUE(a.longList);
+  EXPECT_EQ(a.pack, "p");
+  EXPECT_TRUE(parseArguments({"list", "--long"}).longList);
+  a = parseArguments({"sheet", "p", "-o", "s.png"});
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.command, Command::kSheet);
+  EXPECT_EQ(a.pack, "p");
+  EXPECT_EQ(a.sheetFile, "s.png");
+  EXPECT_EQ(parseArguments({"sheet"}).sheetFile, "velkoscr.png");
+
   EXPECT_EQ(parseArguments({"extract"}).outputDir, ".");
   EXPECT_EQ(parseArguments({"--version"}).command, Command::kVersion);
   EXPECT_EQ(parseArguments({"--help"}).command, Command::kHelp);
@@ -49,6 +60,10 @@ TEST(Arguments, UsageErrors) {
       {"extract", "-C"},
       {"extract", "--json"},
       {"check", "--bogus"},
+      {"check", "-l"},
+      {"sheet", "-o"},
+      {"sheet", "--json"},
+      {"sheet", "a", "b"},
   };
   for (const auto& arguments : cases) {
     std::string joined;

@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     case scrpack::Command::kExtract:
       status = scrpack::runExtract(arguments);
       break;
+    case scrpack::Command::kSheet:
+      status = scrpack::runSheet(arguments);
+      break;
   }
   // A listing cut short by a full disk or a closed pipe is no listing.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

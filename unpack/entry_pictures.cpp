@@ -1,0 +1,47 @@
+#include "unpack/entry_pictures.h"
+
+#include <mutex>
+
+#include "pictures/work_pool.h"
+#include "unpack/name_text.h"
+
+namespace scrpack {
+
+void decodeEntries(PackReader& pack, int box_width, int box_height,
+                   const EntryPictureSink& deliver) {
+  const std::vector<PackItem>& items = pack.items();
+  std::vector<EntryPicture> done(items.size());
+  std::mutex reading;  // guards pack: its reads share one file position
+  runInOrder(
+      items.size(),
+      [&](size_t i) {
+        EntryPicture& out = done[i];
+        std::vector<unsigned char> bytes;
+        {
+          std::lock_guard<std::mutex> hold(reading);
+          out.readable = pack.inRange(items[i]) &&
+                         pack.read(items[i], &bytes) == PackError::kNone;
+        }
+        if (!out.readable) return;
+        out.result = decodePicture(bytes.data(), bytes.size(), box_width,
+                                   box_height, &out.thumbnail);
+      },
+      [&](size_t i) {
+        deliver(items[i], done[i]);
+        done[i] = EntryPicture();
+      });
+}
+
+std::vector<Finding> checkPictures(PackReader& pack) {
+  std::vector<Finding> findings;
+  decodeEntries(pack, 0, 0, [&](const PackItem& item, EntryPicture& picture) {
+    const std::string verdict = describePicture(picture.result);
+    if (!picture.readable || verdict.empty()) return;
+    findings.push_back({Severity::kProblem, item.slot,
+                        "slot " + std::to_string(item.slot) + " " +
+                            shownName(item.name) + ": " + verdict});
+  });
+  return findings;
+}
+
+}  // namespace scrpack
