@@ -9,6 +9,8 @@
 
 // jpeglib.h expects size_t and FILE declared before it.
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace scrpack {
 namespace {
@@ -36,14 +38,17 @@ void onMessage(j_common_ptr cinfo, int level) {
 // The fewest bytes that the entropy-coded data of the header's blocks can
 // take: with Huffman codes, every block of a sequential picture needs at
 // least a DC and an end-of-block code (a bit each), and the first DC scan
-// of a progressive one a bit per block. Arithmetic coding has no such floor.
+// of a progressive one a bit per block. Arithmetic coding adapts to plain
+// areas and has no hard floor, but even a blank picture takes more than a
+// byte per thousand blocks; past its data the decoder reads zeros without
+// a warning, so this floor is what bounds its time.
 int64_t fewestBytes(const jpeg_decompress_struct& cinfo) {
-  if (cinfo.arith_code) return 0;
   int64_t blocks = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     const jpeg_component_info& c = cinfo.comp_info[i];
     blocks += int64_t{c.width_in_blocks} * int64_t{c.height_in_blocks};
   }
+  if (cinfo.arith_code) return blocks / 1024;
   return cinfo.progressive_mode ? blocks / 8 : blocks / 4;
 }
 
@@ -101,8 +106,14 @@ void Decoder::run(bool decode, int box_width, int box_height) {
   error_.base.error_exit = stopDecoding;
   error_.base.emit_message = onMessage;
   if (setjmp(error_.jump)) {
-    result_.status = PictureStatus::kDamaged;
-    result_.detail = error_.message;
+    // Out of the memory it may use: too large, not damaged.
+    const bool memory = error_.base.msg_code == JERR_NO_BACKING_STORE;
+    result_.status =
+        memory ? PictureStatus::kTooLarge : PictureStatus::kDamaged;
+    result_.detail = memory ? "more than " +
+                                  std::to_string(kMaxDecoderMemory >> 20) +
+                                  " MiB to decode"
+                            : std::string(error_.message);
     pixels_ = Pixels();
     return;
   }

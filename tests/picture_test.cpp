@@ -131,6 +131,17 @@ const Made kMade[] = {
      "b[i+5:i+9]=bytes([0xff,0x04,0xf6,0x12]); "
      "open('bomb.jpg','wb').write(b)\"",
      "damaged picture (its header claims 62994 x 65284 pixels", 0},
+    {"arith.jpg",
+     "convert -size 320x240 xc:'#7850A0' ppm:- | cjpeg -arithmetic > arith.jpg",
+     "", 0x7850A0},
+    // Arithmetic coding past its data reads zeros without a warning: only
+    // the floor on its bytes keeps such a picture from being decoded.
+    {"arithbomb.jpg",
+     "convert -size 8x8 xc:white ppm:- | cjpeg -arithmetic > arithbomb.jpg && "
+     "python3 -c \"b=bytearray(open('arithbomb.jpg','rb').read()); "
+     "i=b.find(b'\\xff\\xc9'); b[i+5:i+9]=bytes([0x3e,0x80,0x3e,0x80]); "
+     "open('arithbomb.jpg','wb').write(b)\"",
+     "damaged picture (its header claims 16000 x 16000 pixels", 0},
 };
 
 class Pictures : public ::testing::Test {
@@ -194,7 +205,7 @@ TEST_F(Pictures, CheckGivesEachKindItsVerdict) {
       EXPECT_EQ(found->rfind(prefix + m.verdict, 0), 0u) << *found;
     }
   }
-  EXPECT_EQ(problems.size(), 5u) << run.output;
+  EXPECT_EQ(problems.size(), 6u) << run.output;
   EXPECT_EQ(report["warnings"].items.size(), 0u) << run.output;
 }
 
