@@ -37,6 +37,9 @@ bool writeRows(std::FILE* file, const Pixels& picture,
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // The sheet is written once and read rarely: speed over a few percent of
+  // size.
+  png_set_compression_level(png, 1);
   png_write_info(png, info);
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
