@@ -27,6 +27,7 @@ constexpr int kPictures = 31;
 struct Run {
   bool ok = false;
   double seconds = 0;
+  double cpuSeconds = 0;  // user and system, of the process itself
   long peakKiB = 0;
 };
 
@@ -52,6 +53,10 @@ Run run(const std::vector<std::string>& argv, const std::string& dir) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
   r.peakKiB = usage.ru_maxrss;
+  const auto secondsOf = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  r.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
   r.ok = WIFEXITED(status) &&
          (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
   return r;
@@ -106,6 +111,7 @@ double median(std::vector<double> v) {
 struct Series {
   const char* name;
   std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
   long peakKiB = 0;
 };
 
@@ -141,10 +147,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= kPictures; ++i) montage.push_back("data/" + picture(i));
   montage.push_back("montage.png");
 
-  Series check{"scrunpack check", {}, 0};
-  Series sheet{"scrunpack sheet", {}, 0};
-  Series djpeg{"djpeg -scale 1/8, sum of 31", {}, 0};
-  Series im{"montage, jpeg:size=320x240", {}, 0};
+  Series check{"scrunpack check", {}, {}, 0};
+  Series sheet{"scrunpack sheet", {}, {}, 0};
+  Series djpeg{"djpeg -scale 1/8, sum of 31", {}, {}, 0};
+  Series im{"montage, jpeg:size=320x240", {}, {}, 0};
   for (int round = 0; round < rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
     // Each round starts with another command, so that none always runs on
@@ -158,22 +164,27 @@ int main(int argc, char** argv) {
                           : run({unpack, "sheet", "-o", "sheet.png"}, dir);
         if (!r.ok) std::fprintf(stderr, "%s failed\n", s.name);
         s.seconds.push_back(r.seconds);
+        s.cpuSeconds.push_back(r.cpuSeconds);
         s.peakKiB = std::max(s.peakKiB, r.peakKiB);
       } else if (which == 2) {
         double sum = 0;
+        double cpu = 0;
         for (int i = 1; i <= kPictures; ++i) {
           const Run r = run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null",
                              "data/" + picture(i)},
                             dir);
           if (!r.ok) std::fprintf(stderr, "djpeg failed\n");
           sum += r.seconds;
+          cpu += r.cpuSeconds;
           djpeg.peakKiB = std::max(djpeg.peakKiB, r.peakKiB);
         }
         djpeg.seconds.push_back(sum);
+        djpeg.cpuSeconds.push_back(cpu);
       } else {
         const Run r = run(montage, dir);
         if (!r.ok) std::fprintf(stderr, "montage failed\n");
         im.seconds.push_back(r.seconds);
+        im.cpuSeconds.push_back(r.cpuSeconds);
         im.peakKiB = std::max(im.peakKiB, r.peakKiB);
       }
     }
@@ -182,12 +193,15 @@ int main(int argc, char** argv) {
   const double imagemagick = median(im.seconds);
   std::printf("31 pictures of 4000 x 3000, %d rounds, %ld cores\n", rounds,
               sysconf(_SC_NPROCESSORS_ONLN));
-  std::printf("%-30s %9s %9s %11s %12s\n", "command", "median s", "/ djpeg",
-              "/ montage", "peak RSS MiB");
+  // CPU time shows what wall time hides on a busy machine: the work
+  // itself, whichever cores did it.
+  std::printf("%-30s %9s %9s %11s %9s %12s\n", "command", "median s", "/ djpeg",
+              "/ montage", "CPU s", "peak RSS MiB");
   for (const Series* s : {&check, &sheet, &djpeg, &im}) {
     const double m = median(s->seconds);
-    std::printf("%-30s %9.3f %9.2f %11.2f %12.1f\n", s->name, m, m / floor,
-                m / imagemagick, static_cast<double>(s->peakKiB) / 1024.0);
+    std::printf("%-30s %9.3f %9.2f %11.2f %9.3f %12.1f\n", s->name, m,
+                m / floor, m / imagemagick, median(s->cpuSeconds),
+                static_cast<double>(s->peakKiB) / 1024.0);
   }
   std::printf(
       "targets: check and sheet <= 0.60 x djpeg, sheet <= 0.50 x "
