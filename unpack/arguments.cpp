@@ -7,6 +7,7 @@ const char kUsage[] =
     "       scrunpack check [PACK] [--json] [--list DIR]\n"
     "       scrunpack extract [PACK] [-C DIR] [--force] [NAME...]\n"
     "       scrunpack sheet [PACK] [-o FILE.png]\n"
+    "       scrunpack show [PACK]\n"
     "Lists, checks and extracts the entries of a pack made by scrpack.\n"
     "PACK defaults to velkoscr.\n"
     "\n"
@@ -20,6 +21,8 @@ const char kUsage[] =
     "              (default: the current directory)\n"
     "  sheet       draw every entry as a thumbnail with its slot and name\n"
     "              into a PNG contact sheet (default: velkoscr.png)\n"
+    "  show        the contact sheet in a window: arrows or a click pick,\n"
+    "              Enter shows the picture, Escape goes back and ends\n"
     "\n"
     "  --json      print JSON\n"
     "  -C DIR      extract into DIR, which must exist\n"
@@ -39,10 +42,9 @@ struct CommandName {
 };
 
 const CommandName kCommands[] = {
-    {"list", Command::kList},
-    {"check", Command::kCheck},
-    {"extract", Command::kExtract},
-    {"sheet", Command::kSheet},
+    {"list", Command::kList},       {"check", Command::kCheck},
+    {"extract", Command::kExtract}, {"sheet", Command::kSheet},
+    {"show", Command::kShow},
 };
 
 Arguments failed(Arguments parsed, const std::string& error) {

@@ -7,7 +7,7 @@
 
 namespace scrpack {
 
-enum class Command { kHelp, kVersion, kList, kCheck, kExtract, kSheet };
+enum class Command { kHelp, kVersion, kList, kCheck, kExtract, kSheet, kShow };
 
 struct Arguments {
   Command command = Command::kHelp;

@@ -272,22 +272,10 @@ int runExtract(const Arguments& arguments) {
 int runSheet(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
-  std::vector<SheetEntry> entries;
-  entries.reserve(pack.items().size());
-  bool problems = false;
-  decodeEntries(pack, kThumbWidth, kThumbHeight,
-                [&](const PackItem& item, EntryPicture& picture) {
-                  SheetEntry entry;
-                  entry.slot = item.slot;
-                  entry.name = item.name;
-                  entry.problem =
-                      picture.readable
-                          ? describePicture(picture.result)
-                          : describePackError(PackError::kOutOfRange);
-                  entry.thumbnail = std::move(picture.thumbnail);
-                  problems = problems || !entry.problem.empty();
-                  entries.push_back(std::move(entry));
-                });
+  const std::vector<SheetEntry> entries = sheetEntries(pack);
+  const bool problems =
+      std::any_of(entries.begin(), entries.end(),
+                  [](const SheetEntry& e) { return !e.problem.empty(); });
   std::string error;
   if (!writePng(arguments.sheetFile, drawSheet(entries), &error)) {
     complain(shownName(arguments.sheetFile) + ": " + error);

@@ -16,6 +16,7 @@ int runList(const Arguments& arguments);
 int runCheck(const Arguments& arguments);
 int runExtract(const Arguments& arguments);
 int runSheet(const Arguments& arguments);
+int runShow(const Arguments& arguments);
 
 }  // namespace scrpack
 

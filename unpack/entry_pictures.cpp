@@ -44,4 +44,22 @@ std::vector<Finding> checkPictures(PackReader& pack) {
   return findings;
 }
 
+std::vector<SheetEntry> sheetEntries(PackReader& pack) {
+  std::vector<SheetEntry> entries;
+  entries.reserve(pack.items().size());
+  decodeEntries(pack, kThumbWidth, kThumbHeight,
+                [&](const PackItem& item, EntryPicture& picture) {
+                  SheetEntry entry;
+                  entry.slot = item.slot;
+                  entry.name = item.name;
+                  entry.problem =
+                      picture.readable
+                          ? describePicture(picture.result)
+                          : describePackError(PackError::kOutOfRange);
+                  entry.thumbnail = std::move(picture.thumbnail);
+                  entries.push_back(std::move(entry));
+                });
+  return entries;
+}
+
 }  // namespace scrpack

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "pictures/contact_sheet.h"
 #include "pictures/jpeg_picture.h"
 #include "reader/pack_reader.h"
 #include "unpack/check_rules.h"
@@ -30,6 +31,9 @@ void decodeEntries(PackReader& pack, int box_width, int box_height,
 // A problem for every entry that is empty, no JPEG picture or damaged.
 // Entries outside the pack are left to the pack's own checks.
 std::vector<Finding> checkPictures(PackReader& pack);
+
+// Every entry as the contact sheet shows it, in slot order.
+std::vector<SheetEntry> sheetEntries(PackReader& pack);
 
 }  // namespace scrpack
 

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     case scrpack::Command::kSheet:
       status = scrpack::runSheet(arguments);
       break;
+    case scrpack::Command::kShow:
+      status = scrpack::runShow(arguments);
+      break;
   }
   // A listing cut short by a full disk or a closed pipe is no listing.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
