@@ -8,7 +8,8 @@ const char kUsage[] =
     "       scrunpack extract [PACK] [-C DIR] [--force] [NAME...]\n"
     "       scrunpack sheet [PACK] [-o FILE.png]\n"
     "       scrunpack show [PACK]\n"
-    "Lists, checks and extracts the entries of a pack made by scrpack.\n"
+    "Lists, checks, extracts and shows the entries of a pack made by "
+    "scrpack.\n"
     "PACK defaults to velkoscr.\n"
     "\n"
     "  list        one row per entry: slot, offset, size, name; with -l\n"
@@ -25,14 +26,15 @@ const char kUsage[] =
     "              Enter shows the picture, Escape goes back and ends\n"
     "\n"
     "  --json      print JSON\n"
+    "  -l, --long  list each picture's width and height too\n"
     "  -C DIR      extract into DIR, which must exist\n"
     "  --force     replace existing files when extracting\n"
     "  -o FILE     write the sheet to FILE\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
-    "Exit status: 0 fine, 1 problems found, 2 usage error or unreadable "
-    "pack.\n";
+    "Exit status: 0 fine, 1 problems found, 2 usage error, unreadable "
+    "pack or no display.\n";
 
 namespace {
 
