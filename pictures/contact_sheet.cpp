@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "status/font.h"
+#include "window/font.h"
 
 namespace scrpack {
 namespace {

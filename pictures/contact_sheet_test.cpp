@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "status/font.h"
+#include "window/font.h"
 
 namespace scrpack {
 namespace {

@@ -19,7 +19,7 @@
 #include <atomic>
 
 #include "status/console.h"
-#include "status/key_ring.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 namespace {

@@ -18,6 +18,7 @@
 #include "unpack/output_tree.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 void complain(const std::string& message) {
@@ -284,4 +285,5 @@ int runSheet(const Arguments& arguments) {
   return problems ? kExitProblems : kExitFine;
 }
 
+}  // namespace unpack
 }  // namespace scrpack

@@ -7,6 +7,7 @@
 #include "unpack/arguments.h"
 
 namespace scrpack {
+namespace unpack {
 
 constexpr int kExitFine = 0;
 constexpr int kExitProblems = 1;
@@ -18,6 +19,7 @@ int runExtract(const Arguments& arguments);
 int runSheet(const Arguments& arguments);
 int runShow(const Arguments& arguments);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_COMMANDS_H_

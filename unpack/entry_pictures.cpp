@@ -6,6 +6,7 @@
 #include "unpack/name_text.h"
 
 namespace scrpack {
+namespace unpack {
 
 void decodeEntries(PackReader& pack, int box_width, int box_height,
                    const EntryPictureSink& deliver) {
@@ -62,4 +63,5 @@ std::vector<SheetEntry> sheetEntries(PackReader& pack) {
   return entries;
 }
 
+}  // namespace unpack
 }  // namespace scrpack

@@ -12,6 +12,7 @@
 #include "unpack/check_rules.h"
 
 namespace scrpack {
+namespace unpack {
 
 // One entry's verdict and, when asked for, its thumbnail.
 struct EntryPicture {
@@ -35,6 +36,7 @@ std::vector<Finding> checkPictures(PackReader& pack);
 // Every entry as the contact sheet shows it, in slot order.
 std::vector<SheetEntry> sheetEntries(PackReader& pack);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_ENTRY_PICTURES_H_

@@ -5,6 +5,7 @@
 #include "tests/pack_builder.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 using test::PackBuilder;
@@ -65,4 +66,5 @@ TEST(EntryPictures, EveryEntryIsJudgedAsAPictureInSlotOrder) {
 }
 
 }  // namespace
+}  // namespace unpack
 }  // namespace scrpack

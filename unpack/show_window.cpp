@@ -11,13 +11,14 @@
 #include "pictures/sheet_viewer.h"
 #include "platform/system.h"
 #include "reader/pack_reader.h"
-#include "status/display.h"
-#include "status/frame.h"
 #include "unpack/commands.h"
 #include "unpack/entry_pictures.h"
 #include "unpack/name_text.h"
+#include "window/display.h"
+#include "window/frame.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 // How long the loop waits between looks at the window's messages.
@@ -82,20 +83,19 @@ void putInFrame(const Pixels& pixels, Frame* frame) {
   frame->markAll();
 }
 
-// The first display method that reaches a window system and opens a
-// window of the sheet's size; null when none does.
+// The platform's display method, with a window of the sheet's size open;
+// null when no window system answers.
 std::unique_ptr<DisplayMethod> openWindow(const std::string& title, int width,
                                           int height) {
-  for (std::unique_ptr<DisplayMethod>& method : DisplayMethod::CreateAll()) {
-    if (!method->reachable() || !method->connect()) continue;
-    if (method->open(DisplayForm::kWindowed, title, width, height)) {
-      method->finishOpening();
-      return std::move(method);
-    }
+  std::unique_ptr<DisplayMethod> method = DisplayMethod::Create();
+  if (!method || !method->reachable() || !method->connect()) return nullptr;
+  if (!method->open(DisplayForm::kWindowed, title, width, height)) {
     method->close();
     method->disconnect();
+    return nullptr;
   }
-  return nullptr;
+  method->finishOpening();
+  return method;
 }
 
 }  // namespace
@@ -148,4 +148,5 @@ int runShow(const Arguments& arguments) {
   return kExitFine;
 }
 
+}  // namespace unpack
 }  // namespace scrpack
