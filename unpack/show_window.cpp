@@ -14,6 +14,7 @@
 #include "unpack/commands.h"
 #include "unpack/entry_pictures.h"
 #include "unpack/name_text.h"
+#include "unpack/pack_source.h"
 #include "window/display.h"
 #include "window/frame.h"
 
@@ -102,17 +103,19 @@ std::unique_ptr<DisplayMethod> openWindow(const std::string& title, int width,
 
 int runShow(const Arguments& arguments) {
   PackReader pack;
-  const PackError error = pack.open(arguments.pack);
+  std::string detail;
+  const PackError error = openPackSource(arguments.pack, &pack, &detail);
   if (error != PackError::kNone) {
     std::fprintf(stderr, "scrunpack: %s: %s\n",
-                 shownName(arguments.pack).c_str(), describePackError(error));
+                 shownPackName(arguments.pack).c_str(),
+                 openFailure(error, detail).c_str());
     return kExitUnusable;
   }
   std::vector<SheetEntry> entries = sheetEntries(pack);
   const Pixels sheet = drawSheet(entries);
   const SheetLayout layout(entries.size());
   const std::unique_ptr<DisplayMethod> method = openWindow(
-      "scrunpack " + shownName(arguments.pack), sheet.width, sheet.height);
+      "scrunpack " + shownPackName(arguments.pack), sheet.width, sheet.height);
   if (!method) {
     std::fprintf(stderr,
                  "scrunpack: no display to show the sheet on; "
