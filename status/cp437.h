@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace scrpack {
 
 // The character that the PC shows for |byte|; 0x00 shows as a space.
@@ -15,9 +17,6 @@ uint32_t cp437ToUnicode(unsigned char byte);
 // The code page 437 byte for |codePoint|, or -1 when the set has none.
 // ASCII control characters map to themselves.
 int unicodeToCp437(uint32_t codePoint);
-
-// Appends the UTF-8 encoding of |codePoint| to |out|.
-void appendUtf8(uint32_t codePoint, std::string* out);
 
 }  // namespace scrpack
 
