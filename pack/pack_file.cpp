@@ -103,7 +103,10 @@ void PackFile::finish(int64_t end) {
     checkWrites();
     stream_.close();
   }
-  if (!temporary_) return;
+  if (!temporary_) {
+    placed_ = writable_ && !writeFailed_;
+    return;
+  }
   if (writeFailed_) {
     dropTemporary();
     return;
@@ -115,6 +118,7 @@ void PackFile::finish(int64_t end) {
   }
   platform::removeOnInterrupt(std::string());
   temporary_ = false;
+  placed_ = true;
 }
 
 void PackFile::copyInPlace() {
@@ -133,7 +137,11 @@ void PackFile::copyInPlace() {
     } else {
       target.resize(length);
       target.sync();
-      if (target.writeFailed()) say(kPackIncomplete, target.writeFailure());
+      if (target.writeFailed()) {
+        say(kPackIncomplete, target.writeFailure());
+      } else {
+        placed_ = true;
+      }
     }
   }
   dropTemporary();

@@ -49,6 +49,9 @@ class PackFile {
   // stays.
   void finish(int64_t end);
 
+  // Whether finish() left a complete new pack in the place of "velkoscr".
+  bool placed() const { return placed_; }
+
   // For tests: whether the pack is written through a temporary file.
   bool temporary() const { return temporary_; }
 
@@ -65,6 +68,7 @@ class PackFile {
   bool temporary_ = false;
   bool writable_ = false;
   bool writeFailed_ = false;
+  bool placed_ = false;
   platform::FileId id_;
   FileStream stream_;
 };

@@ -34,7 +34,7 @@ mkdir -p "$work/data"
 # Wine creates files slowly: few names keep the packing short.
 for i in $(seq 1 10); do printf 'name%02d.jpg\r\n' "$i"; done > "$work/data/flist"
 # All of them exist, so no problem line joins the status lines.
-for i in $(seq 1 9); do : > "$work/data/$(printf 'name%02d.jpg' "$i")"; done
+for i in $(seq 1 9); do printf x > "$work/data/$(printf 'name%02d.jpg' "$i")"; done
 head -c 5000 /dev/zero > "$work/data/name10.jpg"
 
 # Starts the tool and waits for its window; sets $window.
@@ -79,7 +79,7 @@ brightest() {  # brightest Y HEIGHT
     -format '%[fx:round(255*maxima.r)]' info: 2>/dev/null
 }
 
-pack_ok() { test "$(stat -c %s "$work/velkoscr" 2>/dev/null)" = $((1536 + 5000)); }
+pack_ok() { test "$(stat -c %s "$work/velkoscr" 2>/dev/null)" = $((1536 + 9 + 5000)); }
 
 # No key: the window with its lines, the whole pause, closed at the end.
 start_tool
