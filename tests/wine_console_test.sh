@@ -68,13 +68,14 @@ mkdir -p "$work/data"
 # console's code page 437.
 printf 'one\a.jpg\r\ntw\to\a\r\nabc\bX\a\r\ncaf\202\a\r\n\a\r\n' > "$work/data/flist"
 # Windows refuses control bytes in file names: every entry is empty.
-pack_ok() {
-  test "$(stat -c %s "$work/velkoscr")" = 1536 &&
+pack_ok() {  # pack_ok [DATA_BYTES]
+  test "$(stat -c %s "$work/velkoscr")" = $((1536 + ${1:-0})) &&
     test "$(dd if="$work/velkoscr" bs=1 skip=48 count=8 2>/dev/null)" = $'one\a.jpg'
 }
 
-# The n names of the later runs exist, so they get no problem line.
-for i in $(seq 1 25); do printf '' > "$work/data/$(printf 'n%02d' "$i")"; done
+# The n names of the later runs exist, a byte each, so they get no problem
+# line.
+for i in $(seq 1 25); do printf x > "$work/data/$(printf 'n%02d' "$i")"; done
 
 run_in_pane no
 echo "$screen" | sed 's/^/  | /'
@@ -106,7 +107,7 @@ check "scrolled: the last names right above the final line" \
   grep -qzF $'n13\nn14\nJpeg files are packed to velkoscr\n' <<< "$screen"
 check "scrolled: the final line on the second to last row" \
   test "$(row_of 'Jpeg files')" = 11
-check "key during packing: pack written" pack_ok
+check "key during packing: pack written" pack_ok 14
 
 # A buffer of 40 rows under the 12-row window: the window first moves down
 # over the buffer; once it reaches the buffer's end the buffer's contents
