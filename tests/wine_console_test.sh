@@ -128,4 +128,23 @@ check "tall buffer: contents moved up by 12 rows" test "$(report_row 0)" = "n13"
 check "tall buffer: text in the console's attribute" grep -q '^row 38 1E 1E ' "$work/report"
 check "tall buffer: freed rows in the console's attribute" grep -q '^row 39 1E 1E ' "$work/report"
 
+# A console whose output code page is UTF-8 shows a name's UTF-8 as its
+# characters (the files are found under their UTF-8 names), and the rows
+# still wrap at the buffer's width of 60: 61 accented letters take a row of
+# 60 and one more. A byte that is no UTF-8 keeps its code page 437 glyph.
+accents=$(printf '\xc3\xa9%.0s' $(seq 61))
+printf 'caf\xc3\xa9.jpg\r\n%s\r\nbad\xfe\r\n' "$accents" > "$work/data/flist"
+printf 'C' > "$work/data/caf"$'\xc3\xa9'".jpg"
+printf 'A' > "$work/data/$accents"
+run_in_pane no 40 07 "$(windows_path "$work/report")" "$(windows_path "$binary")" 65001
+full_row=$(grep -n "^row [0-9]* 07 07 |$(printf '\xc3\xa9%.0s' $(seq 60))\$" "$work/report" | head -1 | cut -d' ' -f2)
+check "UTF-8 console: the probe reported" test "$status" = 0
+check "UTF-8 console: the accented name as characters" grep -q '|café\.jpg$' "$work/report"
+check "UTF-8 console: 60 accented letters fill a row" test -n "$full_row"
+check "UTF-8 console: the 61st on the next row" test "$(report_row $((full_row + 1)))" = 'é'
+check "UTF-8 console: a byte that is no UTF-8 as its glyph" grep -q '|bad■$' "$work/report"
+check "UTF-8 console: its problem line" grep -q '|bad■: not found; packed with size 0$' "$work/report"
+check "UTF-8 console: both files packed" \
+  test "$(stat -c %s "$work/velkoscr")" = $((1536 + 2))
+
 finish_checks
