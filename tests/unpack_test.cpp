@@ -69,7 +69,10 @@ TEST_F(Unpack, RoundTripThroughThePacker) {
     dir_.write("data/" + file.name, file.contents);
   }
   dir_.write("data/flist", list);
-  ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
+  // The pack is whole; only "empty.jpg" is said, as empty.
+  const ToolRun packed = runTool(dir_.path());
+  ASSERT_EQ(packed.exitCode, 1);
+  EXPECT_EQ(packed.errors, "scrpack: empty.jpg: empty; packed with size 0\n");
 
   const char* stored[] = {"sun.jpg", "pics/cat.jpg", "caf\xE9.jpg", "empty.jpg",
                           "notes.txt"};
