@@ -147,4 +147,21 @@ wait_tool
 check "key: exit status 0" test "$status" = 0
 check "key: pack written" pack_ok
 
+# A name that is not found gives a problem line, which holds the pause: the
+# window is still there well after the pack took its place, until a key.
+printf 'gone.jpg\r\n' >> "$work/data/flist"
+start_tool
+check "problems: the window opens" test -n "$window"
+for _ in $(seq 600); do
+  [[ -e $work/velkoscr ]] && break
+  sleep 0.05
+done
+sleep 2.5
+check "problems: still open 2.5 s after the pack" test ! -s "$work/done"
+viewable() { xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; }
+check "problems: the window still shown" viewable
+xdotool windowfocus --sync "$window" key space
+wait_tool
+check "problems: a key ends the pause, exit status 1" test "$status" = 1
+
 finish_checks
