@@ -130,6 +130,19 @@ TEST(ListEncodings, EachPacksWhatItNames) {
   }
 }
 
+// A UTF-8 name that is not there is created under that name, never under
+// another reading of its bytes (on Windows, the system's code page).
+TEST(ListEncodings, MissingUtf8NameIsCreatedAsWritten) {
+  TempDir dir;
+  const std::string name = "nouveau\xC3\xA9.jpg";  // nouveaué.jpg
+  dir.write("data/flist", name + "\r\n");
+  const ToolRun result = runTool(dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output,
+            passes({name, name + ": not found; packed with size 0"}, {name}));
+  EXPECT_EQ(dataFiles(dir), (std::set<std::string>{name, "flist"}));
+}
+
 // A UTF-16 list that is not UTF-16 where it names a file: the name's
 // bytes are shown, nothing is opened or created for them, and the problem
 // reaches standard error too.
