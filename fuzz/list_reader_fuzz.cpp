@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "format/pack_format.h"
 #include "fuzz/fuzz_check.h"
 #include "pack/list_reader.h"
-#include "pack/pack_format.h"
 
 namespace {
 
@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nameBytes += name.size() + 1;
     ++names;
     FUZZ_CHECK(nameBytes <= mostBytes + 1);  // at least one byte per line
-    unsigned char derived[scrpack::kEntryNameSize];
-    scrpack::deriveEntryName(name, derived);
+    scrpack::PackEntry entry;
+    scrpack::setEntryName(&entry, name);
+    FUZZ_CHECK(entry.name[scrpack::kStoredNameBytes] == 0);
     const std::string path = scrpack::inputPath(name);
     FUZZ_CHECK(path.compare(0, 5, "data\\") == 0);
     FUZZ_CHECK(path.find('/') == std::string::npos);

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          5 + static_cast<size_t>(item.size - start)) ==
                scrpack::PackError::kOutsideEntry);
   }
-  for (const scrpack::Finding& finding : scrpack::checkPack(pack)) {
+  for (const scrpack::unpack::Finding& finding :
+       scrpack::unpack::checkPack(pack)) {
     FUZZ_CHECK(!finding.message.empty() && finding.slot >= 0 &&
                finding.slot < 32);
   }

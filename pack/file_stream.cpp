@@ -75,12 +75,6 @@ size_t FileStream::read(void* buffer, size_t count) {
   return done;
 }
 
-bool FileStream::readExact(void* buffer, size_t count) {
-  if (!file_) return false;
-  readPadded(buffer, count);
-  return true;
-}
-
 size_t FileStream::readPadded(void* buffer, size_t count) {
   if (!file_) return 0;
   const size_t got = read(buffer, count);

@@ -36,10 +36,8 @@ class FileStream {
   int64_t length();
   void seek(int64_t position);
   // Fills |buffer| with the next |count| bytes from the position; bytes that
-  // cannot be read are zero. Returns false, and leaves |buffer| untouched,
-  // only when the stream is closed.
-  bool readExact(void* buffer, size_t count);
-  // Fills |buffer| as readExact() does; returns how many bytes were read.
+  // cannot be read are zero. Returns how many bytes were read; 0, with
+  // |buffer| untouched, when the stream is closed.
   size_t readPadded(void* buffer, size_t count);
   // Reads up to |count| bytes; returns how many were available.
   size_t read(void* buffer, size_t count);

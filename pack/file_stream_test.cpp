@@ -21,7 +21,7 @@ TEST(FileStream, ClosedStreamIsInert) {
   EXPECT_FALSE(stream.isOpen());
   EXPECT_EQ(stream.length(), 0);
   unsigned char buffer[4] = {1, 2, 3, 4};
-  EXPECT_FALSE(stream.readExact(buffer, 4));
+  EXPECT_EQ(stream.readPadded(buffer, 4), 0u);
   EXPECT_EQ(buffer[0], 1) << "a closed stream delivers nothing";
   stream.write("x", 1);
   stream.seek(10);
@@ -66,7 +66,7 @@ TEST(FileStream, BytesPastTheEndReadAsZero) {
   FileStream stream;
   stream.open((dir.path() / "f").string(), OpenMode::kRead);
   std::string buffer(6, 'z');
-  EXPECT_TRUE(stream.readExact(&buffer[0], buffer.size()));
+  EXPECT_EQ(stream.readPadded(&buffer[0], buffer.size()), 3u);
   EXPECT_EQ(buffer, std::string("abc\0\0\0", 6));
 }
 
@@ -90,7 +90,7 @@ TEST(FileStream, BufferedWritesAndReadsAgreeAcrossLargeBlocks) {
   expected.replace(40, 2, "XY");
   stream.seek(30);
   std::string back(20, '\0');
-  stream.readExact(&back[0], back.size());
+  stream.readPadded(&back[0], back.size());
   EXPECT_EQ(back, expected.substr(30, 20));
   stream.close();
   EXPECT_EQ(dir.read("f"), expected);

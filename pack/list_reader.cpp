@@ -316,26 +316,6 @@ std::string ListReader::readLine() {
   return name;
 }
 
-std::string lowerName(const std::string& name) {
-  std::string lowered = name;
-  for (char& c : lowered) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') {
-      c = static_cast<char>(b + ('a' - 'A'));
-    } else if (b >= 0x80 && std::isupper(b)) {
-      c = static_cast<char>(static_cast<unsigned char>(std::tolower(b)));
-    }
-  }
-  return lowered;
-}
-
-void deriveEntryName(const std::string& name,
-                     unsigned char out[kEntryNameSize]) {
-  const std::string lowered = lowerName(name);
-  std::memset(out, 0, kEntryNameSize);
-  std::memcpy(out, lowered.data(), std::min(lowered.size(), kEntryNameSize));
-}
-
 std::string inputPath(const std::string& name) {
   std::string path = "data\\";
   path.append(name.c_str());  // ends before the first zero byte

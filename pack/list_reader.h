@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "platform/file.h"
 
 namespace scrpack {
@@ -107,14 +107,6 @@ class ListReader {
   bool ended_ = false;  // a 0x1A byte or the end of the raw bytes was met
   int peeked_ = -2;     // -2: nothing peeked yet
 };
-
-// Per-byte lowering: A-Z always; bytes 0x80-0xFF where the character-type
-// locale calls them upper case. Other bytes stay.
-std::string lowerName(const std::string& name);
-
-// The lowered name, zero padded or cut to exactly kEntryNameSize bytes.
-void deriveEntryName(const std::string& name,
-                     unsigned char out[kEntryNameSize]);
 
 // "data\" + name, slashes turned into backslashes, ending before the name's
 // first zero byte.

@@ -319,11 +319,9 @@ TEST(ListReader, Utf16AcrossReadsAndChunks) {
   }
 }
 
-std::string storedName(const std::string& name) {
-  unsigned char derived[kEntryNameSize];
-  deriveEntryName(name, derived);
+std::string storedField(const std::string& name) {
   PackEntry entry;
-  setEntryName(&entry, derived);
+  setEntryName(&entry, name);
   return std::string(reinterpret_cast<const char*>(entry.name), kEntryNameSize);
 }
 
@@ -349,7 +347,7 @@ TEST(EntryName, StoredNameField) {
   for (const Case& c : cases) {
     std::string expected = c.stored;
     expected.resize(kEntryNameSize, '\0');
-    EXPECT_EQ(toHex(storedName(c.name)), toHex(expected)) << c.name;
+    EXPECT_EQ(toHex(storedField(c.name)), toHex(expected)) << c.name;
   }
 }
 

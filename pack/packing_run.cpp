@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "format/pack_format.h"
 #include "pack/file_stream.h"
 #include "pack/list_reader.h"
 #include "pack/pack_file.h"
-#include "pack/pack_format.h"
 #include "pack/problems.h"
 #include "platform/system.h"
 #include "status/status_output.h"
@@ -20,15 +20,6 @@ const char kFinalLine[] = "Jpeg files are packed to velkoscr";
 const char kHoldLine[] = "Press a key or close this window to end";
 
 namespace {
-
-// The status window the run asks for: 640 x 480 pixels of 32 bits, one
-// page, no option flags, and the display's own refresh rate.
-constexpr int32_t kWindowWidth = 640;
-constexpr int32_t kWindowHeight = 480;
-constexpr int32_t kWindowBitsPerPixel = 32;
-constexpr int32_t kWindowPages = 1;
-constexpr int32_t kWindowFlags = 0;
-constexpr int32_t kDisplaysRefreshRate = 0;
 
 // Input files are only read; a missing one is created empty, but only
 // inside data/.
@@ -155,9 +146,7 @@ void Run::writeEntry(const ListedName& listed, int32_t size,
   }
   const int32_t slot = directory_.used++;
   PackEntry entry;
-  unsigned char derived[kEntryNameSize];
-  deriveEntryName(listed.name, derived);
-  setEntryName(&entry, derived);
+  setEntryName(&entry, listed.name);
   entry.offset = static_cast<int32_t>(dataOffset);
   entry.size = size;
   unsigned char bytes[kSlotSize];
@@ -244,8 +233,7 @@ int Run::run() {
 }  // namespace
 
 int runPacking(StatusOutput& status) {
-  status.open(kWindowWidth, kWindowHeight, kWindowBitsPerPixel, kWindowPages,
-              kWindowFlags, kDisplaysRefreshRate);
+  status.open();
   int exitStatus;
   bool packed;
   {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/error-win32.h"
 #include "platform/file.h"
 #include "platform/utf8.h"
 
@@ -27,28 +28,6 @@ OVERLAPPED at(int64_t position) {
   where.Offset = static_cast<DWORD>(static_cast<uint64_t>(position));
   where.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
   return where;
-}
-
-// The system's message for |error|, in English where the system has it,
-// without its closing full stop and line end.
-std::string errorText(DWORD error) {
-  char buffer[512] = {};
-  DWORD n = ::FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer,
-      sizeof buffer, nullptr);
-  if (n == 0) {
-    n = ::FormatMessageA(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, buffer, sizeof buffer, nullptr);
-  }
-  std::string text(buffer, n);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' ||
-                           text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  if (text.empty()) text = "error " + std::to_string(error);
-  return text;
 }
 
 bool isMissing(DWORD error) {
@@ -368,6 +347,26 @@ std::string shownPath(const std::string& path) { return path; }
 bool removeFile(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   return ::DeleteFileW(systemPath(path).c_str()) != 0;
+}
+
+std::string errorText(unsigned long error) {
+  char buffer[512] = {};
+  DWORD n = ::FormatMessageA(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer,
+      sizeof buffer, nullptr);
+  if (n == 0) {
+    n = ::FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, buffer, sizeof buffer, nullptr);
+  }
+  std::string text(buffer, n);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' ||
+                           text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = "error " + std::to_string(error);
+  return text;
 }
 
 }  // namespace platform

@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 
 namespace scrpack {
 namespace {
-
-// The stored name of a 40-byte name field: its bytes without the zero
-// padding at the end.
-std::string storedName(const unsigned char* field, size_t size) {
-  while (size > 0 && field[size - 1] == 0) --size;
-  return std::string(reinterpret_cast<const char*>(field), size);
-}
 
 bool allZero(const unsigned char* bytes, size_t size) {
   return std::all_of(bytes, bytes + size,
@@ -98,7 +91,7 @@ PackError PackReader::readDirectory(const unsigned char* directory) {
     const PackEntry entry = decodePackEntry(bytes);
     PackItem item;
     item.slot = slot;
-    item.name = storedName(entry.name, kEntryNameSize);
+    item.name = entryName(entry);
     item.offset = entry.offset;
     item.size = entry.size;
     items_.push_back(std::move(item));
@@ -109,12 +102,11 @@ PackError PackReader::readDirectory(const unsigned char* directory) {
 const PackItem* PackReader::find(const std::string& name) const {
   // The query as the packer would store it; only A-Z are lowered, since a
   // reader cannot know the locale the pack was made in.
-  std::string query = name.substr(0, kStoredNameBytes);
+  std::string query = name;
   for (char& c : query) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  query = storedName(reinterpret_cast<const unsigned char*>(query.data()),
-                     query.size());
+  query = storedName(query);
   for (const PackItem& item : items_) {
     if (item.name == query) return &item;
   }

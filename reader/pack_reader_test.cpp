@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "tests/pack_builder.h"
 #include "tests/temp_dir.h"
 

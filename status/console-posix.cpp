@@ -30,8 +30,8 @@
 #include "platform/utf8.h"
 #include "status/batched_output.h"
 #include "status/console.h"
-#include "status/cp437.h"
-#include "status/key_ring.h"
+#include "window/cp437.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 namespace {

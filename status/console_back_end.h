@@ -11,8 +11,8 @@
 
 #include "status/batched_output.h"
 #include "status/console.h"
-#include "status/key_ring.h"
 #include "status/text_rules.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 

@@ -36,11 +36,9 @@ StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
 
 StatusOutput::~StatusOutput() { close(); }
 
-int StatusOutput::open(int32_t width, int32_t height, int32_t bitsPerPixel,
-                       int32_t pages, int32_t flags, int32_t refreshRate) {
+int StatusOutput::open() {
   if (windowOpen_) return 0;
-  if (window_ && window_->open(width, height, bitsPerPixel, pages, flags,
-                               refreshRate) == 0) {
+  if (window_ && window_->open() == 0) {
     console_->flush();  // anything printed before comes first
     windowOpen_ = true;
     window_->text().resetCursor();

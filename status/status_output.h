@@ -20,8 +20,7 @@ class WindowBackEnd {
  public:
   virtual ~WindowBackEnd() = default;
   // 0 when the window is open, 1 when none could be opened.
-  virtual int open(int32_t width, int32_t height, int32_t bitsPerPixel,
-                   int32_t pages, int32_t flags, int32_t refreshRate) = 0;
+  virtual int open() = 0;
   // The window's text grid; valid while the window is open.
   virtual TextSurface& text() = 0;
   virtual bool keyTest() = 0;
@@ -40,8 +39,7 @@ class StatusOutput {
 
   // Asks the window back end for the window; 0 when it opened, 1 when the
   // output stays on the console.
-  int open(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t pages,
-           int32_t flags, int32_t refreshRate);
+  int open();
   // The text, unless it is empty, then CR LF: two prints.
   void printLine(const std::string& text);
   void print(const unsigned char* bytes, size_t size);

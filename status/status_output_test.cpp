@@ -16,7 +16,7 @@ using test::RecordingSurface;
 class FakeWindow : public WindowBackEnd {
  public:
   explicit FakeWindow(int result) : result_(result) {}
-  int open(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {
+  int open() override {
     ++opens;
     return result_;
   }
@@ -62,7 +62,7 @@ struct Rig {
 
 TEST(StatusOutput, RedirectedConsoleGetsEachLineAndCrLfUnchanged) {
   Rig rig(/*terminal=*/false, /*windowResult=*/1);
-  EXPECT_EQ(rig.output->open(640, 480, 32, 1, 0, 0), 1);
+  EXPECT_EQ(rig.output->open(), 1);
   rig.output->printLine("Cat.JPG\t\b\x07");
   rig.output->printLine("");
   rig.output->print(reinterpret_cast<const unsigned char*>("held"), 4);
@@ -73,7 +73,7 @@ TEST(StatusOutput, RedirectedConsoleGetsEachLineAndCrLfUnchanged) {
 
 TEST(StatusOutput, TerminalConsoleFollowsTheTextRules) {
   Rig rig(/*terminal=*/true, /*windowResult=*/1);
-  rig.output->open(640, 480, 32, 1, 0, 0);
+  rig.output->open();
   rig.output->printLine("ab\tq");
   rig.output->printLine("next");
   EXPECT_EQ(rig.console->surface_.pieces,
@@ -86,7 +86,7 @@ TEST(StatusOutput, OpenWindowTakesThePrintsAndTheKeyTestsUntilClose) {
   Rig rig(/*terminal=*/false, /*windowResult=*/0);
   // Left over from an earlier use.
   rig.window->surface.place(TextCursor{0, 7, /*pendingWrap=*/true});
-  EXPECT_EQ(rig.output->open(640, 480, 32, 1, 0, 0), 0);
+  EXPECT_EQ(rig.output->open(), 0);
   rig.output->printLine("name");
   EXPECT_EQ(rig.window->surface.pieces, std::vector<std::string>{"(0,0)name"});
   EXPECT_TRUE(rig.console->raw.empty());
@@ -108,7 +108,7 @@ TEST(StatusOutput, OpenWindowTakesThePrintsAndTheKeyTestsUntilClose) {
 
 TEST(StatusOutput, ConsoleKeysEndThePauseAtItsFirstTest) {
   Rig rig(/*terminal=*/false, /*windowResult=*/1);
-  rig.output->open(640, 480, 32, 1, 0, 0);
+  rig.output->open();
   rig.console->waiting = {'x'};  // typed during the packing
   rig.output->pause(1500);
   EXPECT_TRUE(rig.sleeps.empty());

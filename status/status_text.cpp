@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "status/font.h"
+#include "window/font.h"
 
 namespace scrpack {
 namespace {
@@ -71,14 +71,9 @@ void StatusText::scrollUp(int count) {
 
 void StatusText::paint() {
   if (pendingScroll_ > 0) {
-    // Where the cells cover the frame exactly, every freed pixel row lies
-    // in freed cells, all of which are drawn below.
-    if (columns_ * kGlyphWidth == frame_.width() &&
-        rows_ * kGlyphHeight == frame_.height()) {
-      frame_.moveUp(pendingScroll_ * kGlyphHeight);
-    } else {
-      frame_.scrollUp(pendingScroll_ * kGlyphHeight, kTextBackground);
-    }
+    // The cells cover the frame exactly, so every freed pixel row lies in
+    // freed cells, all of which are drawn below.
+    frame_.moveUp(pendingScroll_ * kGlyphHeight);
     frame_.markAll();
     pendingScroll_ = 0;
   }

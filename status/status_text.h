@@ -1,6 +1,5 @@
 // The status window's text grid: 8 x 8 code page 437 glyphs, white on
-// black, on a grid that covers the frame exactly (80 x 60 cells for the
-// 640 x 480 window).
+// black, on a grid that covers the frame exactly.
 //
 // A print holds the frame lock from its beginning to its end, so the window
 // thread shows every print whole, never in part.
@@ -15,8 +14,8 @@
 
 #include <vector>
 
-#include "status/frame.h"
 #include "status/text_rules.h"
+#include "window/frame.h"
 
 namespace scrpack {
 

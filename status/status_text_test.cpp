@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "status/font.h"
+#include "window/font.h"
 
 namespace scrpack {
 namespace {

@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "platform/system.h"
-#include "status/window_rules.h"
+#include "window/window_rules.h"
 
 namespace scrpack {
 
 std::unique_ptr<StatusWindow> StatusWindow::Create() {
-  return std::make_unique<StatusWindow>(DisplayMethod::CreateAll(),
+  std::vector<std::unique_ptr<DisplayMethod>> methods;
+  methods.push_back(DisplayMethod::Create());
+  return std::make_unique<StatusWindow>(std::move(methods),
                                         platform::programPath(kTitlePathChars));
 }
 
@@ -21,14 +23,9 @@ StatusWindow::StatusWindow(std::vector<std::unique_ptr<DisplayMethod>> methods,
 
 StatusWindow::~StatusWindow() { close(); }
 
-int StatusWindow::open(int32_t width, int32_t height, int32_t bitsPerPixel,
-                       int32_t /*pages*/, int32_t /*flags*/,
-                       int32_t /*refreshRate*/) {
+int StatusWindow::open() {
   if (open_) return 0;
-  if (!windowArgumentsValid(width, height, bitsPerPixel)) return 1;
   title_ = windowTitle(programPath_);
-  width_ = width;
-  height_ = height;
   // Windowed by every method first; full screen only when none gave a window.
   for (DisplayForm form : {DisplayForm::kWindowed, DisplayForm::kFullScreen}) {
     for (const std::unique_ptr<DisplayMethod>& method : methods_) {
@@ -81,11 +78,11 @@ void StatusWindow::windowThread(DisplayMethod* method, DisplayForm form) {
     // The picture is made only once a window system answers: without one
     // the run never touches its memory. open() waits meanwhile.
     if (!frame_) {
-      frame_ = std::make_unique<Frame>(width_, height_);
+      frame_ = std::make_unique<Frame>(kStatusWindowWidth, kStatusWindowHeight);
       text_ = std::make_unique<StatusText>(*frame_);
     }
     method->suspendScreenSaver();
-    made = method->open(form, title_, width_, height_);
+    made = method->open(form, title_, kStatusWindowWidth, kStatusWindowHeight);
     if (!made) {
       method->close();
       method->resumeScreenSaver();

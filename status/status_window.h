@@ -17,15 +17,18 @@
 #include <thread>
 #include <vector>
 
-#include "status/display.h"
-#include "status/frame.h"
-#include "status/key_ring.h"
 #include "status/status_output.h"
 #include "status/status_text.h"
+#include "window/display.h"
+#include "window/frame.h"
+#include "window/key_ring.h"
 
 namespace scrpack {
 
 constexpr int kRefreshIntervalMs = 10;
+// The window's picture, which its 8 x 8 text grid covers exactly.
+constexpr int kStatusWindowWidth = 640;
+constexpr int kStatusWindowHeight = 480;
 
 class StatusWindow : public WindowBackEnd, private DisplayEvents {
  public:
@@ -40,10 +43,8 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   StatusWindow& operator=(const StatusWindow&) = delete;
 
   // 0 when the window is open: every method tried windowed, then every one
-  // full screen, until one succeeds. 1 at once for a size of 0 or less or
-  // an unknown colour depth, and when every attempt failed.
-  int open(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t pages,
-           int32_t flags, int32_t refreshRate) override;
+  // full screen, until one succeeds. 1 when every attempt failed.
+  int open() override;
   TextSurface& text() override { return *text_; }
   // Whether a key was entered since the last test; clears that.
   bool keyTest() override;
@@ -83,8 +84,6 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
 
   // Set up by open() before the window thread starts.
   std::string title_;
-  int width_ = 0;
-  int height_ = 0;
   // Made by the first window thread that reaches a window system, while
   // open() waits for it, and released by close() after the thread has
   // ended; their contents are guarded by frame_->lock.

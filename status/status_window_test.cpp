@@ -35,7 +35,7 @@ class StatusWindowTest : public ::testing::Test {
     }
     return *window_;
   }
-  int openWindow() { return window().open(640, 480, 32, 1, 0, 0); }
+  int openWindow() { return window().open(); }
 
   // Lets the window thread handle |event| and waits until it has.
   void deliver(std::function<void(DisplayEvents&)> event) {
@@ -109,7 +109,7 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
     methods.push_back(std::make_unique<FakeDisplay>("A", script));
     methods.push_back(std::make_unique<FakeDisplay>("B", script));
     StatusWindow window(std::move(methods), "scrpack");
-    EXPECT_EQ(window.open(640, 480, 32, 1, 0, 0), c.result);
+    EXPECT_EQ(window.open(), c.result);
     EXPECT_EQ(window.isOpen(), c.result == 0);
     const std::vector<std::string> calls = script.log();
     std::vector<std::string> opens;
@@ -145,17 +145,6 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
                 c.opens.back().find("full") != std::string::npos);
     }
   }
-}
-
-TEST_F(StatusWindowTest, RefusesBadArgumentsWithoutTrying) {
-  const int32_t cases[][3] = {{0, 480, 32},  {640, 0, 32},  {-1, 480, 32},
-                              {640, 480, 0}, {640, 480, 3}, {640, 480, 64}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(window().open(c[0], c[1], c[2], 1, 0, 0), 1)
-        << c[0] << " " << c[1] << " " << c[2];
-  }
-  EXPECT_TRUE(script_.log().empty());
-  EXPECT_EQ(window().open(8, 8, 16, 1, 0, 0), 0);
 }
 
 TEST_F(StatusWindowTest, OpenWaitsUntilTheWindowIsReady) {

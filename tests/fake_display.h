@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "status/display.h"
-#include "status/frame.h"
+#include "window/display.h"
+#include "window/frame.h"
 
 namespace scrpack {
 namespace test {

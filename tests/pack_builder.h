@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 
 namespace scrpack {
 namespace test {

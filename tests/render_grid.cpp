@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "status/frame.h"
 #include "status/status_text.h"
+#include "window/frame.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "status/frame.h"
 #include "status/status_text.h"
 #include "tests/process.h"
 #include "tests/temp_dir.h"
 #include "tests/xvfb.h"
+#include "window/frame.h"
 
 namespace scrpack {
 namespace test {

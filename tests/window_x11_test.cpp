@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "status/display.h"
-#include "status/key_ring.h"
 #include "status/status_window.h"
 #include "tests/xvfb.h"
+#include "window/display.h"
+#include "window/key_ring.h"
 
 // Last: Xlib's macros would clash with names above.
 #include <X11/Xlib.h>
@@ -27,8 +27,9 @@ const char kProgramPath[] = "/opt/tools/scr.pack.bin";
 const char kTitle[] = "scr.pack";
 
 std::unique_ptr<StatusWindow> makeWindow() {
-  return std::make_unique<StatusWindow>(DisplayMethod::CreateAll(),
-                                        kProgramPath);
+  std::vector<std::unique_ptr<DisplayMethod>> methods;
+  methods.push_back(DisplayMethod::Create());
+  return std::make_unique<StatusWindow>(std::move(methods), kProgramPath);
 }
 
 // A picture in which neighbouring pixels differ, so that a row or column
@@ -69,7 +70,7 @@ class X11Window : public ::testing::Test {
   // Opens the window and waits until it has the keyboard.
   void openWindow() {
     window_ = makeWindow();
-    ASSERT_EQ(window_->open(640, 480, 32, 1, 0, 0), 0);
+    ASSERT_EQ(window_->open(), 0);
     ASSERT_TRUE(eventually(
         [this] { return (xid_ = client_->findWindow(kTitle)) != 0; }));
     ASSERT_TRUE(eventually([this] { return client_->focus() == xid_; }));
@@ -112,7 +113,7 @@ TEST(X11WindowPlace, CentredOnEveryScreenSizeWithItsProperties) {
     ::setenv("DISPLAY", server.name().c_str(), 1);
     XClient client(server.name());
     std::unique_ptr<StatusWindow> window = makeWindow();
-    ASSERT_EQ(window->open(640, 480, 32, 1, 0, 0), 0);
+    ASSERT_EQ(window->open(), 0);
     const XID xid = client.findWindow(kTitle);
     ASSERT_NE(xid, 0u) << "no window titled " << kTitle;
     int x, y, width, height;
@@ -295,10 +296,10 @@ TEST_F(X11Window, ServerGoneLeavesTheProcessAliveAndCountsAsClosed) {
 
 TEST(X11NoDisplay, OpenGivesOneWithoutADisplayOrWithADeadOne) {
   ::unsetenv("DISPLAY");
-  EXPECT_EQ(makeWindow()->open(640, 480, 32, 1, 0, 0), 1);
+  EXPECT_EQ(makeWindow()->open(), 1);
   ::setenv("DISPLAY", kNoServerDisplay, 1);
   std::unique_ptr<StatusWindow> window = makeWindow();
-  EXPECT_EQ(window->open(640, 480, 32, 1, 0, 0), 1);
+  EXPECT_EQ(window->open(), 1);
   EXPECT_FALSE(window->isOpen());
   window->close();
 }

@@ -1,6 +1,7 @@
 #include "unpack/arguments.h"
 
 namespace scrpack {
+namespace unpack {
 
 const char kUsage[] =
     "Usage: scrunpack list [PACK] [--json]\n"
@@ -102,4 +103,5 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+}  // namespace unpack
 }  // namespace scrpack

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace scrpack {
+namespace unpack {
 
 enum class Command { kHelp, kVersion, kList, kCheck, kExtract };
 
@@ -28,6 +29,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments);
 
 extern const char kUsage[];
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_ARGUMENTS_H_

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 TEST(Arguments, CommandsOptionsAndOperands) {
@@ -58,4 +59,5 @@ TEST(Arguments, UsageErrors) {
 }
 
 }  // namespace
+}  // namespace unpack
 }  // namespace scrpack

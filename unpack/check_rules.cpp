@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <map>
 
-#include "pack/pack_format.h"
+#include "format/pack_format.h"
 #include "unpack/name_text.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 std::string label(const PackItem& item) {
@@ -221,4 +222,5 @@ std::vector<Finding> compareWithPlan(PackReader& pack,
   return out.take();
 }
 
+}  // namespace unpack
 }  // namespace scrpack

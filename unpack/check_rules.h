@@ -12,6 +12,7 @@
 #include "reader/pack_reader.h"
 
 namespace scrpack {
+namespace unpack {
 
 enum class Severity { kProblem, kWarning };
 
@@ -48,6 +49,7 @@ std::vector<Finding> compareWithPlan(PackReader& pack,
                                      const std::vector<PlannedEntry>& plan,
                                      const PlannedContents& contents);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_CHECK_RULES_H_

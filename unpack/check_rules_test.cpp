@@ -8,6 +8,7 @@
 #include "tests/pack_builder.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 using test::jpegLike;
@@ -187,4 +188,5 @@ TEST(CheckRules, ComparesWithWhatThePackerWouldWrite) {
 }
 
 }  // namespace
+}  // namespace unpack
 }  // namespace scrpack

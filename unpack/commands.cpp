@@ -14,6 +14,7 @@
 #include "unpack/output_tree.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 void complain(const std::string& message) {
@@ -220,4 +221,5 @@ int runExtract(const Arguments& arguments) {
   return status;
 }
 
+}  // namespace unpack
 }  // namespace scrpack

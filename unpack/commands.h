@@ -7,6 +7,7 @@
 #include "unpack/arguments.h"
 
 namespace scrpack {
+namespace unpack {
 
 constexpr int kExitFine = 0;
 constexpr int kExitProblems = 1;
@@ -16,6 +17,7 @@ int runList(const Arguments& arguments);
 int runCheck(const Arguments& arguments);
 int runExtract(const Arguments& arguments);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_COMMANDS_H_

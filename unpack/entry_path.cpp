@@ -3,6 +3,7 @@
 #include <cstring>
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -86,4 +87,5 @@ std::string joinedPath(const EntryPath& path) {
   return joined;
 }
 
+}  // namespace unpack
 }  // namespace scrpack

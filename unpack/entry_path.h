@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace scrpack {
+namespace unpack {
 
 // The file-name rules of the system the files are written on. Windows
 // refuses more bytes and has device names that are not files.
@@ -30,6 +31,7 @@ EntryPath entryPath(const std::string& name, PathRules rules);
 // One path for comparing entries: the components joined by '/'.
 std::string joinedPath(const EntryPath& path);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_ENTRY_PATH_H_

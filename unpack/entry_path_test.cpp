@@ -5,6 +5,7 @@
 #include <string>
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 TEST(EntryPath, SplitsAtBothSlashes) {
@@ -69,4 +70,5 @@ TEST(EntryPath, RefusesNamesThatLeaveTheDirectory) {
 }
 
 }  // namespace
+}  // namespace unpack
 }  // namespace scrpack

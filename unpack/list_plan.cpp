@@ -1,10 +1,11 @@
 #include "unpack/list_plan.h"
 
+#include "format/pack_format.h"
 #include "pack/list_reader.h"
-#include "pack/pack_format.h"
 #include "platform/file.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 // Paths below |dir| in the packer's form, with backslashes that the file
@@ -27,14 +28,7 @@ bool planFromList(const std::string& dir, std::vector<PlannedEntry>* plan) {
     PlannedEntry entry;
     entry.slot = slot;
     entry.listedName = list.readName();
-    unsigned char derived[kEntryNameSize];
-    deriveEntryName(entry.listedName, derived);
-    PackEntry stored;
-    setEntryName(&stored, derived);
-    size_t nameLength = kEntryNameSize;
-    while (nameLength > 0 && stored.name[nameLength - 1] == 0) --nameLength;
-    entry.storedName.assign(reinterpret_cast<const char*>(stored.name),
-                            nameLength);
+    entry.storedName = storedName(lowerName(entry.listedName));
     // A name the packer cut for its length is never opened: size 0.
     const platform::OpenResult input =
         list.nameCut()
@@ -69,4 +63,5 @@ bool readPlannedFile(const std::string& dir, const PlannedEntry& entry,
   return true;
 }
 
+}  // namespace unpack
 }  // namespace scrpack

@@ -9,6 +9,7 @@
 #include "unpack/check_rules.h"
 
 namespace scrpack {
+namespace unpack {
 
 // The path of the list file in the working directory |dir|.
 std::string listPathIn(const std::string& dir);
@@ -25,6 +26,7 @@ bool planFromList(const std::string& dir, std::vector<PlannedEntry>* plan);
 bool readPlannedFile(const std::string& dir, const PlannedEntry& entry,
                      std::vector<unsigned char>* bytes);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_LIST_PLAN_H_

@@ -12,35 +12,35 @@ int main(int argc, char** argv) {
   // Comparing with a list lowers names as the packer does, in the user's
   // character-type locale.
   std::setlocale(LC_CTYPE, "");
-  const scrpack::Arguments arguments = scrpack::parseArguments(
+  const scrpack::unpack::Arguments arguments = scrpack::unpack::parseArguments(
       std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!arguments.error.empty()) {
     std::fprintf(stderr, "scrunpack: %s\n%s", arguments.error.c_str(),
                  "Try 'scrunpack --help' for more information.\n");
-    return scrpack::kExitUnusable;
+    return scrpack::unpack::kExitUnusable;
   }
-  int status = scrpack::kExitFine;
+  int status = scrpack::unpack::kExitFine;
   switch (arguments.command) {
-    case scrpack::Command::kHelp:
-      std::fputs(scrpack::kUsage, stdout);
+    case scrpack::unpack::Command::kHelp:
+      std::fputs(scrpack::unpack::kUsage, stdout);
       break;
-    case scrpack::Command::kVersion:
+    case scrpack::unpack::Command::kVersion:
       std::printf("scrunpack %s\n", scrpack::kVersion);
       break;
-    case scrpack::Command::kList:
-      status = scrpack::runList(arguments);
+    case scrpack::unpack::Command::kList:
+      status = scrpack::unpack::runList(arguments);
       break;
-    case scrpack::Command::kCheck:
-      status = scrpack::runCheck(arguments);
+    case scrpack::unpack::Command::kCheck:
+      status = scrpack::unpack::runCheck(arguments);
       break;
-    case scrpack::Command::kExtract:
-      status = scrpack::runExtract(arguments);
+    case scrpack::unpack::Command::kExtract:
+      status = scrpack::unpack::runExtract(arguments);
       break;
   }
   // A listing cut short by a full disk or a closed pipe is no listing.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "scrunpack: cannot write the output\n");
-    return scrpack::kExitUnusable;
+    return scrpack::unpack::kExitUnusable;
   }
   return status;
 }

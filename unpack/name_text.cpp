@@ -3,6 +3,7 @@
 #include <cstdio>
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 bool printable(unsigned char b) { return b >= 0x20 && b <= 0x7E; }
@@ -67,4 +68,5 @@ std::string jsonString(const std::string& bytes) {
   return out + "\"";
 }
 
+}  // namespace unpack
 }  // namespace scrpack

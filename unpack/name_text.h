@@ -7,6 +7,7 @@
 #include <string>
 
 namespace scrpack {
+namespace unpack {
 
 // The name as it is when it is printable ASCII and has no blank at either
 // end; otherwise in double quotes, with \\, \", \t, \n, \r and \xHH
@@ -17,6 +18,7 @@ std::string shownName(const std::string& name);
 // bytes 0x80-0xFF become U+0080-U+00FF (in UTF-8), control bytes \u00XX.
 std::string jsonString(const std::string& bytes);
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_NAME_TEXT_H_

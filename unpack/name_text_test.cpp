@@ -5,6 +5,7 @@
 #include <string>
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 TEST(NameText, ShownNamesNeverCarryControlOrHighBytes) {
@@ -44,4 +45,5 @@ TEST(NameText, JsonKeepsEveryByteAsOneCharacter) {
 }
 
 }  // namespace
+}  // namespace unpack
 }  // namespace scrpack

@@ -11,6 +11,7 @@
 #include "unpack/output_tree.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
@@ -210,4 +211,5 @@ std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
 
 PathRules OutputTree::rules() { return PathRules::kPosix; }
 
+}  // namespace unpack
 }  // namespace scrpack

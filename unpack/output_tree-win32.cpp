@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/error-win32.h"
 #include "unpack/output_tree.h"
 
 namespace scrpack {
+namespace unpack {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
@@ -35,26 +37,10 @@ WriteResult result(WriteStatus status, const std::string& detail = "") {
   return r;
 }
 
-std::string systemMessage(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text ? std::string(text, length)
-                                           : "error " + std::to_string(code);
-  if (text) ::LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '.')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 WriteResult systemError(const char* what) {
-  return result(WriteStatus::kFailed,
-                std::string(what) + ": " + systemMessage(::GetLastError()));
+  return result(
+      WriteStatus::kFailed,
+      std::string(what) + ": " + platform::errorText(::GetLastError()));
 }
 
 // A symlink or a junction: both are reparse points, and neither is
@@ -78,7 +64,7 @@ bool writeAll(HANDLE file, int64_t size, const ContentsReader& contents,
     if (!::WriteFile(file, buffer.data(), static_cast<DWORD>(count), &written,
                      nullptr) ||
         written != count) {
-      *error = "cannot write: " + systemMessage(::GetLastError());
+      *error = "cannot write: " + platform::errorText(::GetLastError());
       return false;
     }
     done += static_cast<int64_t>(count);
@@ -160,7 +146,7 @@ std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
                                              std::string* error) {
   const DWORD attributes = ::GetFileAttributesA(dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    *error = systemMessage(::GetLastError());
+    *error = platform::errorText(::GetLastError());
     return nullptr;
   }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -172,4 +158,5 @@ std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
 
 PathRules OutputTree::rules() { return PathRules::kWindows; }
 
+}  // namespace unpack
 }  // namespace scrpack

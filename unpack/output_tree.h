@@ -14,6 +14,7 @@
 #include "unpack/entry_path.h"
 
 namespace scrpack {
+namespace unpack {
 
 enum class WriteStatus {
   kWritten,
@@ -52,6 +53,7 @@ class OutputTree {
                             const ContentsReader& contents) = 0;
 };
 
+}  // namespace unpack
 }  // namespace scrpack
 
 #endif  // SCRPACK_UNPACK_OUTPUT_TREE_H_
