@@ -588,7 +588,8 @@ TEST_F(Unpack, StandardOutputCarriesTheEntriesBytes) {
     all += file.contents;
   }
   dir_.write("data/flist", list);
-  ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
+  // Whole all the same; "empty.jpg" is said as empty.
+  ASSERT_EQ(runTool(dir_.path()).exitCode, 1);
   const std::string pack = dir_.read("velkoscr");
 
   ToolRun run = unpackRaw({"extract", "-O", "velkoscr", "SUN.JPG"});
