@@ -43,6 +43,7 @@ void ListReader::close() {
   file_.reset();
   openReason_.clear();
   readFailure_.clear();
+  digest_.reset();
   nameCut_ = false;
   nameMisread_ = false;
   encoding_ = Encoding::kUnknown;
@@ -68,6 +69,7 @@ size_t ListReader::readRaw(unsigned char* into, size_t count) {
   // A read failure counts as the end of the file, after the bytes that
   // this read still delivered.
   const size_t n = file_->readAt(filePos_, into, count);
+  digest_.add(filePos_, into, n);
   if (n < count && !file_->failure().empty()) {
     readFailure_ = file_->failure();
     rawEnd_ = true;

@@ -174,6 +174,9 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
   surface.beginPrint();
   Printer printer(surface, surface.cursor_);
   printer.takePendingWrap();
+  // One tone per print however many BEL bytes it holds: a name of bells
+  // must not hold the run for a quarter second each.
+  bool rung = false;
   for (size_t i = 0; i < size; ++i) {
     if (!isControl(bytes[i])) {
       size_t end = i + 1;
@@ -184,7 +187,8 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
     }
     switch (bytes[i]) {
       case kBel:
-        if (bell) bell();
+        if (bell && !rung) bell();
+        rung = true;
         break;
       case kBs:
         printer.backspace();
