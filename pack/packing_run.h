@@ -10,6 +10,10 @@ class StatusOutput;
 extern const char kPackPath[];   // "velkoscr"
 extern const char kFinalLine[];  // "Jpeg files are packed to velkoscr"
 constexpr int kFinalPauseMs = 1500;
+// After problem lines in the window, the last line, and the longest wait
+// for a key: an unattended run still ends.
+extern const char kHoldLine[];  // "Press a key or close this window to end"
+constexpr int kHoldPauseMs = 60000;
 
 // The exit statuses of a run.
 constexpr int kExitPacked = 0;    // no problem line was shown
@@ -18,7 +22,9 @@ constexpr int kExitProblems = 1;  // at least one problem line was shown
 // Builds "velkoscr" from the list in the working directory, showing every
 // name through |status|. Goes on past every file-system failure, and says
 // each one that leaves the pack other than the list names in a problem
-// line (pack/problems.h). Returns the exit status.
+// line (pack/problems.h). Ends with kFinalLine when the new pack took the
+// old one's place, and the final pause; in the window, problem lines hold
+// it until a key comes. Returns the exit status.
 int runPacking(StatusOutput& status);
 
 }  // namespace scrpack

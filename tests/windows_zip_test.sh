@@ -47,7 +47,7 @@ check "README.txt names its version" grep -q "version $version" <<<"$readme"
 # What a Windows user needs: the list made in Explorer, cmd and PowerShell,
 # what the window shows, and scrunpack.
 for phrase in 'data\flist' 'In Explorer' 'File name extensions' 'dir /b' \
-    'In PowerShell' 'Set-Content -Encoding Default flist' \
+    'In PowerShell' 'Set-Content -Encoding UTF8 flist' \
     '"Jpeg files are packed to velkoscr"' 'scrunpack.exe check' 'LICENSE.txt'; do
   check "README.txt tells about $phrase" grep -qF -- "$phrase" <<<"$readme"
 done
