@@ -65,12 +65,13 @@ if(WIN32)
   if(EXISTS ${libjpeg_docs}/LICENSE.md AND EXISTS ${libjpeg_docs}/README.ijg)
     file(READ ${libjpeg_docs}/LICENSE.md libjpeg_license)
     file(READ ${libjpeg_docs}/README.ijg libjpeg_ijg)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/windows/libjpeg.txt
-      "scrunpack.exe contains libjpeg-turbo, under these terms.\n\n"
-      "${libjpeg_license}\n\n${libjpeg_ijg}")
-    configure_file(${CMAKE_CURRENT_BINARY_DIR}/windows/libjpeg.txt
-      ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE-libjpeg-turbo.txt
-      COPYONLY NEWLINE_STYLE CRLF)
+    set(libjpeg_text "scrunpack.exe contains libjpeg-turbo, under these terms.\n\n")
+    string(APPEND libjpeg_text "${libjpeg_license}\n\n${libjpeg_ijg}")
+    # CR LF for Notepad; the sources may already hold some.
+    string(REPLACE "\r\n" "\n" libjpeg_text "${libjpeg_text}")
+    string(REPLACE "\n" "\r\n" libjpeg_text "${libjpeg_text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE-libjpeg-turbo.txt
+      "${libjpeg_text}")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE-libjpeg-turbo.txt
       DESTINATION . COMPONENT tools)
   else()
