@@ -3,12 +3,12 @@
 // The surface is the visible window of the console screen buffer: as many
 // columns as the buffer is wide, as many rows as the window is high, row 0
 // at the window's top. Geometry, cursor and colour attribute are read from
-// the console at the start of every print and the cursor is written back at
-// its end, so other output between prints is taken as it stands. Pieces go
-// into the cells with WriteConsoleOutputA, which leaves the console's own
-// cursor alone; the console shows the bytes in its own code page. A console
-// call that fails leaves that part of the console as it was, and the print
-// goes on: there is no one to tell.
+// the console before the prints of every call (a print or a status line)
+// and the cursor is written back after them, so other output between prints is
+// taken as it stands. Pieces go into the cells with WriteConsoleOutputA, which
+// leaves the console's own cursor alone; the console shows the bytes in its own
+// code page. A console call that fails leaves that part of the console as it
+// was, and the print goes on: there is no one to tell.
 //
 // Keys come from the console's input events, without echo. The console's
 // close, log-off and shutdown notices become close requests; they arrive on
@@ -66,7 +66,8 @@ class Win32Surface final : public TextSurface {
     return std::max<int>(1, info_.srWindow.Bottom - info_.srWindow.Top + 1);
   }
 
-  void beginPrint() override {
+  // Takes the console as it stands before the prints of one call.
+  void readConsole() {
     refresh();
     windowTop_ = info_.srWindow.Top;
     windowMoved_ = false;
@@ -128,7 +129,8 @@ class Win32Surface final : public TextSurface {
                                  &written);
   }
 
-  void endPrint() override {
+  // Gives the console the cursor, and the window's place, the prints left.
+  void writeBack() {
     const COORD cursor = {static_cast<SHORT>(cursor_.column),
                           static_cast<SHORT>(windowTop_ + cursor_.row)};
     ::SetConsoleCursorPosition(out_, cursor);
@@ -138,6 +140,13 @@ class Win32Surface final : public TextSurface {
           info_.srWindow.Right, static_cast<SHORT>(windowTop_ + rows() - 1)};
       ::SetConsoleWindowInfo(out_, TRUE, &window);
     }
+  }
+
+ protected:
+  void runPrints(const Prints& prints) override {
+    readConsole();
+    prints();
+    writeBack();
   }
 
  private:

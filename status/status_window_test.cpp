@@ -63,8 +63,8 @@ TEST_F(StatusWindowTest, OpensWithThePreferredMethodAndClosesInOrder) {
   EXPECT_EQ(window().title(), "scr.pack");
   EXPECT_FALSE(window().fullScreen());
   EXPECT_TRUE(window().active());
-  Frame& frame = window().frame();
-  const std::vector<uint32_t> picture = frame.picture();
+  std::vector<uint32_t> picture;
+  window().withFrame([&picture](Frame& frame) { picture = frame.picture(); });
   EXPECT_TRUE(std::all_of(picture.begin(), picture.end(),
                           [](uint32_t p) { return p == kOpaqueBlack; }));
   EXPECT_EQ(nextPresentMarks(), 0) << "no row is marked at open";
@@ -191,15 +191,12 @@ TEST_F(StatusWindowTest, CloseButtonEntersTheCloseRequestAndStaysOpen) {
 
 TEST_F(StatusWindowTest, RefreshPutsMarkedRowsAndClearsTheMarks) {
   ASSERT_EQ(openWindow(), 0);
-  {
-    std::lock_guard<FrameLock> guard(window().frame().lock());
-    window().frame().markRows(10, 17);
-  }
+  window().withFrame([](Frame& frame) { frame.markRows(10, 17); });
   EXPECT_TRUE(eventually([this] { return script_.lastMarked() == 8; }));
-  std::lock_guard<FrameLock> guard(window().frame().lock());
   int marked = 0;
-  window().frame().forEachChangedBand(
-      [&marked](int, int count) { marked += count; });
+  window().withFrame([&marked](Frame& frame) {
+    frame.forEachChangedBand([&marked](int, int count) { marked += count; });
+  });
   EXPECT_EQ(marked, 0);
 }
 
@@ -259,17 +256,22 @@ TEST_F(StatusWindowTest, FailedSwitchReturnsToTheFormItHad) {
   EXPECT_EQ(nextPresentMarks(), 480);
 }
 
-TEST_F(StatusWindowTest, CloseReleasesTheLockTheMainThreadStillHolds) {
+// A status line holds the window lock from its first print to its last: the
+// window thread waits meanwhile, and close() finds the lock free.
+TEST_F(StatusWindowTest, AStatusLineHoldsOffTheRefreshUntilItEnds) {
   ASSERT_EQ(openWindow(), 0);
-  FrameLock& lock = window().frame().lock();
-  lock.lock();
-  lock.lock();
-  EXPECT_EQ(lock.nesting(), 2);
-  // The window thread waits for the lock: no refresh meanwhile.
-  const size_t presents = script_.presents();
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_EQ(script_.presents(), presents);
-  window().close();  // would wait for ever without the forced release
+  nextPresentMarks();  // refreshing
+  size_t presentsDuringLine = 0;
+  size_t presentsBefore = 0;
+  const unsigned char text[] = {'a', 0x07, 'b'};
+  printLine(window().text(), text, sizeof text, [&] {
+    presentsBefore = script_.presents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    presentsDuringLine = script_.presents() - presentsBefore;
+  });
+  EXPECT_EQ(presentsDuringLine, 0u);
+  nextPresentMarks();  // refreshing again
+  window().close();
   EXPECT_FALSE(window().isOpen());
   const std::vector<std::string> calls = script_.log();
   EXPECT_EQ(calls.back(), "A disconnect");
@@ -299,8 +301,8 @@ TEST_F(StatusWindowTest, EachOpenStartsAFreshPictureAndGrid) {
   EXPECT_EQ(window().text().cursor().row, 0);
   EXPECT_EQ(window().text().cursor().column, 0);
   EXPECT_FALSE(window().text().cursor().pendingWrap);
-  const Frame& frame = window().frame();
-  const std::vector<uint32_t> picture = frame.picture();
+  std::vector<uint32_t> picture;
+  window().withFrame([&picture](Frame& frame) { picture = frame.picture(); });
   EXPECT_TRUE(std::all_of(picture.begin(), picture.end(),
                           [](uint32_t p) { return p == kOpaqueBlack; }));
 }

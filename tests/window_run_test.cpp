@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,7 +176,8 @@ TEST_F(WindowedRun, NoKeyGivesTheWholePauseWithEveryLineShown) {
   expectWholePack();
 
   Frame frame(640, 480);
-  StatusText text(frame);
+  std::mutex lock;  // no other thread here
+  StatusText text(frame, lock);
   const auto printLine = [&](const std::string& line) {
     printText(text, reinterpret_cast<const unsigned char*>(line.data()),
               line.size(), [] {});

@@ -40,19 +40,18 @@ uint32_t patternPixel(int x, int y, uint32_t seed) {
 
 void drawPattern(StatusWindow& window, uint32_t seed, int firstRow,
                  int lastRow) {
-  Frame& frame = window.frame();
-  std::lock_guard<FrameLock> guard(frame.lock());
-  for (int y = firstRow; y <= lastRow; ++y) {
-    for (int x = 0; x < frame.width(); ++x)
-      frame.row(y)[x] = patternPixel(x, y, seed);
-  }
-  frame.markRows(firstRow, lastRow);
+  window.withFrame([&](Frame& frame) {
+    for (int y = firstRow; y <= lastRow; ++y) {
+      for (int x = 0; x < frame.width(); ++x)
+        frame.row(y)[x] = patternPixel(x, y, seed);
+    }
+    frame.markRows(firstRow, lastRow);
+  });
 }
 
 std::vector<uint32_t> frameAsScreen(StatusWindow& window) {
-  Frame& frame = window.frame();
-  std::lock_guard<FrameLock> guard(frame.lock());
-  std::vector<uint32_t> pixels = frame.picture();
+  std::vector<uint32_t> pixels;
+  window.withFrame([&pixels](Frame& frame) { pixels = frame.picture(); });
   for (uint32_t& p : pixels) p &= 0xFFFFFFu;
   return pixels;
 }
