@@ -1,7 +1,6 @@
 // A small JSON reader for checking the tools' JSON output in tests: the
-// whole grammar, strings decoded from UTF-8 into code points, and code
-// points up to U+00FF given back as single bytes (the tools write bytes
-// 0x80-0xFF that way). Anything malformed makes parse() fail.
+// whole grammar, strings given back in UTF-8. Anything malformed, escapes
+// and UTF-8 included, makes parse() fail.
 #ifndef SCRPACK_TESTS_JSON_VALUE_H_
 #define SCRPACK_TESTS_JSON_VALUE_H_
 
@@ -19,7 +18,7 @@ struct JsonValue {
   Type type = Type::kNull;
   bool boolean = false;
   double number = 0;
-  std::string text;  // a string's code points, each at most U+00FF
+  std::string text;  // a string, in UTF-8
   std::vector<JsonValue> items;
   std::map<std::string, JsonValue> fields;
 
@@ -107,6 +106,8 @@ class JsonParser {
     return take(']');
   }
 
+  // A string literal into UTF-8; false for bad escapes, lone surrogates
+  // and bytes that are not well-formed UTF-8.
   bool string(std::string* out) {
     ++at_;
     while (at_ < s_.size()) {
@@ -115,30 +116,71 @@ class JsonParser {
       if (c == '"') return true;
       if (c < 0x20) return false;
       if (c == '\\') {
-        if (at_ >= s_.size()) return false;
-        const char e = s_[at_++];
-        const char* simple = "\"\"\\\\//b\bf\fn\nr\rt\t";
-        code = 0x110000;
-        for (const char* p = simple; *p; p += 2) {
-          if (*p == e) code = static_cast<unsigned char>(p[1]);
-        }
-        if (e == 'u') {
-          if (at_ + 4 > s_.size()) return false;
-          code = static_cast<uint32_t>(
-              std::strtoul(s_.substr(at_, 4).c_str(), nullptr, 16));
-          at_ += 4;
-        }
-      } else if (c >= 0x80) {
-        // Two-byte UTF-8 only: the tools write nothing above U+00FF.
-        if ((c & 0xE0) != 0xC0 || at_ >= s_.size()) return false;
-        const unsigned char next = static_cast<unsigned char>(s_[at_++]);
-        if ((next & 0xC0) != 0x80) return false;
-        code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+        if (at_ >= s_.size() || !escape(&code)) return false;
+      } else if (c >= 0x80 && !sequence(c, &code)) {
+        return false;
       }
-      if (code > 0xFF) return false;
-      out->push_back(static_cast<char>(code));
+      append(code, out);
     }
     return false;
+  }
+  bool hex4(uint32_t* code) {
+    if (at_ + 4 > s_.size()) return false;
+    *code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = s_[at_++];
+      const int digit = h >= '0' && h <= '9'   ? h - '0'
+                        : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                               : -1;
+      if (digit < 0) return false;
+      *code = *code * 16 + static_cast<uint32_t>(digit);
+    }
+    return true;
+  }
+  bool escape(uint32_t* code) {
+    const char e = s_[at_++];
+    const char* simple = "\"\"\\\\//b\bf\fn\nr\rt\t";
+    for (const char* p = simple; *p; p += 2) {
+      if (*p == e) return *code = static_cast<unsigned char>(p[1]), true;
+    }
+    if (e != 'u' || !hex4(code)) return false;
+    if (*code >= 0xDC00 && *code <= 0xDFFF) return false;
+    if (*code < 0xD800 || *code > 0xDBFF) return true;
+    uint32_t low = 0;
+    if (s_.compare(at_, 2, "\\u") != 0) return false;
+    at_ += 2;
+    if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF) return false;
+    *code = 0x10000 + ((*code - 0xD800) << 10) + (low - 0xDC00);
+    return true;
+  }
+  bool sequence(unsigned char lead, uint32_t* code) {
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || at_ + length - 1 > s_.size()) {
+      return false;
+    }
+    *code = lead & (0x7Fu >> length);
+    for (size_t i = 1; i < length; ++i) {
+      const unsigned char next = static_cast<unsigned char>(s_[at_++]);
+      if ((next & 0xC0) != 0x80) return false;
+      *code = (*code << 6) | (next & 0x3Fu);
+    }
+    const uint32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    return *code >= minimum && *code <= 0x10FFFF &&
+           !(*code >= 0xD800 && *code <= 0xDFFF);
+  }
+  static void append(uint32_t code, std::string* out) {
+    if (code < 0x80) {
+      out->push_back(static_cast<char>(code));
+      return;
+    }
+    const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    static const unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (int i = length - 1; i >= 0; --i) {
+      const uint32_t bits = (code >> (6 * i)) & 0x3F;
+      out->push_back(static_cast<char>(
+          i == length - 1 ? kLead[length] | (code >> (6 * i)) : 0x80 | bits));
+    }
   }
 
   const std::string& s_;

@@ -32,8 +32,11 @@ import json, sys
 dir = sys.argv[1]
 listed = json.load(open(dir + "/scrunpack.json"))
 parsed = json.load(open(dir + "/kaitai.json"))
-fields = lambda e: (e["slot"], e["name"], e["offset"], e["size"])
-if [fields(e) for e in listed] != [fields(e) for e in parsed]:
+# scrunpack gives a name's exact bytes in hex; the parser one character
+# per byte.
+listed_fields = lambda e: (e["slot"], bytes.fromhex(e["name_hex"]), e["offset"], e["size"])
+parsed_fields = lambda e: (e["slot"], e["name"].encode("latin-1"), e["offset"], e["size"])
+if [listed_fields(e) for e in listed] != [parsed_fields(e) for e in parsed]:
     sys.exit("entries differ:\n%s\n%s" % (listed, parsed))
 pack = open(dir + "/velkoscr", "rb").read()
 for entry in parsed:

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -74,13 +75,29 @@ ToolRun runTool(const fs::path& workDir, const ToolOptions& options) {
   const fs::path outputPath = outputDir.path() / "stdout";
   const fs::path errorsPath = outputDir.path() / "stderr";
   ToolCommand command(options);
+  // The writing end stays out of the child, so that it sees the input end.
+  int input[2] = {-1, -1};
+  if (options.hasInput) {
+    ::signal(SIGPIPE, SIG_IGN);  // a tool that stops reading is no crash here
+    if (::pipe2(input, O_CLOEXEC) != 0) return ToolRun();
+  }
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     command.execInChild(
-        workDir, ::open("/dev/null", O_RDONLY),
+        workDir, options.hasInput ? input[0] : ::open("/dev/null", O_RDONLY),
         ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
         ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  }
+  if (options.hasInput) {
+    ::close(input[0]);
+    for (size_t done = 0; pid > 0 && done < options.input.size();) {
+      const ssize_t n = ::write(input[1], options.input.data() + done,
+                                options.input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(input[1]);
   }
   ToolRun run;
   int status = 0;

@@ -18,8 +18,10 @@ namespace {
 class Handle {
  public:
   explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
+  ~Handle() { close(); }
+  void close() {
     if (valid()) ::CloseHandle(handle_);
+    handle_ = nullptr;
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -165,10 +167,22 @@ ToolRun runTool(const fs::path& workDir, const ToolOptions& options) {
     Handle nul(
         openInheritable("NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING));
     if (!out.valid() || !err.valid() || !nul.valid()) return run;
+    // The writing end stays out of the child, so that it sees the input
+    // end.
+    HANDLE inputRead = nullptr;
+    HANDLE inputWrite = nullptr;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    if (options.hasInput &&
+        (!::CreatePipe(&inputRead, &inputWrite, &inherit, 0) ||
+         !::SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0))) {
+      return run;
+    }
+    Handle readEnd(inputRead);
+    Handle writeEnd(inputWrite);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul.get();
+    startup.hStdInput = options.hasInput ? inputRead : nul.get();
     startup.hStdOutput = out.get();
     startup.hStdError = err.get();
     const std::wstring binary =
@@ -189,6 +203,21 @@ ToolRun runTool(const fs::path& workDir, const ToolOptions& options) {
     }
     Handle processHandle(process.hProcess);
     Handle threadHandle(process.hThread);
+    if (options.hasInput) {
+      readEnd.close();  // the child's now: a child gone ends the writes
+      for (size_t done = 0; done < options.input.size();) {
+        DWORD wrote = 0;
+        const size_t rest = options.input.size() - done;
+        if (!::WriteFile(writeEnd.get(), options.input.data() + done,
+                         static_cast<DWORD>(rest < 65536 ? rest : 65536),
+                         &wrote, nullptr) ||
+            wrote == 0) {
+          break;
+        }
+        done += wrote;
+      }
+      writeEnd.close();
+    }
     DWORD exitCode = 0;
     if (::WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
         ::GetExitCodeProcess(process.hProcess, &exitCode)) {

@@ -1,6 +1,6 @@
 // Runs a tool of the project as a process, the way a user starts it: in a
-// working directory, with standard input empty and standard output and
-// standard error each captured in a file.
+// working directory, with standard input empty or fed through a pipe, and
+// standard output and standard error each captured in a file.
 #ifndef SCRPACK_TESTS_PROCESS_H_
 #define SCRPACK_TESTS_PROCESS_H_
 
@@ -22,6 +22,10 @@ struct ToolOptions {
   // Extra environment entries, "NAME=value". The display is removed from
   // the environment unless one is given here.
   std::vector<std::string> environment;
+  // Written to standard input through a pipe, which is then closed; without
+  // it, standard input is the null device.
+  bool hasInput = false;
+  std::string input;
 };
 
 struct ToolRun {

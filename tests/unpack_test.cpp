@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "tests/json_value.h"
 #include "tests/pack_builder.h"
@@ -20,17 +28,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The bytes that hexadecimal digits give, two per byte.
+std::string fromHex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+// Text as Linux gives it: Windows ends lines in CR LF.
+std::string linuxLines(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
 class Unpack : public ::testing::Test {
  protected:
-  // Runs scrunpack in the test's directory; line ends as on Linux.
-  ToolRun unpack(const std::vector<std::string>& arguments) {
+  // Runs scrunpack in the test's directory, in the C locale unless
+  // |environment| says otherwise.
+  ToolRun unpackRaw(const std::vector<std::string>& arguments,
+                    const std::string* input = nullptr,
+                    const std::vector<std::string>& environment = {
+                        "LC_ALL=C"}) {
     ToolOptions options;
     options.program = SCRUNPACK_BINARY;
     options.arguments = arguments;
-    ToolRun run = runTool(dir_.path(), options);
-    for (std::string* text : {&run.output, &run.errors}) {
-      text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
-    }
+    options.environment = environment;
+    options.hasInput = input != nullptr;
+    if (input) options.input = *input;
+    return runTool(dir_.path(), options);
+  }
+  // The same with line ends as on Linux.
+  ToolRun unpack(const std::vector<std::string>& arguments,
+                 const std::string* input = nullptr,
+                 const std::vector<std::string>& environment = {"LC_ALL=C"}) {
+    ToolRun run = unpackRaw(arguments, input, environment);
+    run.output = linuxLines(run.output);
+    run.errors = linuxLines(run.errors);
     return run;
   }
   JsonValue json(const std::vector<std::string>& arguments, int exitCode) {
@@ -79,7 +114,7 @@ TEST_F(Unpack, RoundTripThroughThePacker) {
   for (size_t i = 0; i < tree.size(); ++i) {
     const JsonValue& e = entries.items[i];
     EXPECT_EQ(e["slot"].number, static_cast<double>(i + 1));
-    EXPECT_EQ(e["name"].text, stored[i]);
+    EXPECT_EQ(fromHex(e["name_hex"].text), stored[i]);
     EXPECT_EQ(e["offset"].number, static_cast<double>(offset));
     EXPECT_EQ(e["size"].number, static_cast<double>(tree[i].contents.size()));
     offset += static_cast<int64_t>(tree[i].contents.size());
@@ -193,7 +228,7 @@ TEST_F(Unpack, ListShowsNamesSafelyAndJsonKeepsTheirBytes) {
   const JsonValue entries = json({"list", "--json"}, 0);
   ASSERT_EQ(entries.items.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(entries.items[i]["name"].text, names[i]);
+    EXPECT_EQ(fromHex(entries.items[i]["name_hex"].text), names[i]);
   }
 }
 
@@ -302,6 +337,477 @@ TEST_F(Unpack, ExtractNamedEntriesAndReportDuplicatesAndDamage) {
   EXPECT_NE(noDir.errors.find("scrunpack: missing: cannot open the directory"),
             std::string::npos);
 }
+
+// A pack with a line end and a zero byte among its contents, and a name
+// that is UTF-8.
+const std::string kSun = "SUN\n!";
+const std::string kCat = "cat";
+const std::string kCafe("\xFF\x00", 2);
+
+std::string threeEntries() {
+  return PackBuilder()
+      .slot(1, "sun.jpg", 1536, 5)
+      .slot(2, "pics/cat.jpg", 1541, 3)
+      .slot(3, "caf\xC3\xA9.jpg", 1544, 2)
+      .data(kSun + kCat + kCafe)
+      .bytes();
+}
+
+std::string usageError(const std::string& error) {
+  return "scrunpack: " + error +
+         "\nTry 'scrunpack --help' for more information.\n";
+}
+
+// A command as users type it: arguments, standard input, and all of
+// standard output and standard error with the exit status.
+struct CommandCase {
+  std::vector<std::string> arguments;
+  const std::string* input;  // standard input; null for none
+  int exitCode;
+  std::string output;
+  std::string errors;
+  bool binary;  // standard output compared byte for byte, CRs included
+};
+
+class UnpackCommand : public Unpack {
+ protected:
+  void SetUp() override { writePack(pack_); }
+  void runCases(const std::vector<CommandCase>& cases) {
+    for (const CommandCase& c : cases) {
+      std::string shown;
+      for (const std::string& a : c.arguments) shown += " " + a;
+      const ToolRun run = unpackRaw(c.arguments, c.input);
+      EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+      EXPECT_EQ(c.binary ? run.output : linuxLines(run.output), c.output)
+          << shown;
+      EXPECT_EQ(linuxLines(run.errors), c.errors) << shown;
+    }
+  }
+
+  const std::string pack_ = threeEntries();
+  const std::string empty_ = PackBuilder().bytes();
+  const std::string nothing_;
+  const std::string tooShort_ =
+      "scrunpack: standard input: shorter than the 1536-byte directory of a "
+      "pack\n";
+};
+
+TEST_F(UnpackCommand, List) {
+  const std::string listing =
+      "slot     offset       size  name\n"
+      "   1       1536          5  sun.jpg\n"
+      "   2       1541          3  pics/cat.jpg\n"
+      "   3       1544          2  \"caf\\xC3\\xA9.jpg\"\n"
+      "total                   10  3 entries\n";
+  runCases({
+      {{"list"}, nullptr, 0, listing, "", false},
+      {{"l", "--", "velkoscr"}, nullptr, 0, listing, "", false},
+      {{"list", "-"}, &pack_, 0, listing, "", false},
+      {{"list", "-f", "-"}, &pack_, 0, listing, "", false},
+      {{"list", "--file=velkoscr"}, nullptr, 0, listing, "", false},
+      {{"list", "-"},
+       &empty_,
+       0,
+       "slot     offset       size  name\n"
+       "total                    0  0 entries\n",
+       "",
+       false},
+      {{"list", "--json", "-"}, &empty_, 0, "[]\n", "", false},
+      {{"list", "-"}, &nothing_, 2, "", tooShort_, false},
+      {{"list", "a", "b"},
+       nullptr,
+       2,
+       "",
+       usageError("list takes one pack, not 'b'"),
+       false},
+      {{"list", "-f", "velkoscr", "x"},
+       nullptr,
+       2,
+       "",
+       usageError("list takes one pack, not 'x'"),
+       false},
+      {{"list", "--json=1"},
+       nullptr,
+       2,
+       "",
+       usageError("--json takes no value"),
+       false},
+      {{"list", "-O"},
+       nullptr,
+       2,
+       "",
+       usageError("unknown option '-O' for list"),
+       false},
+      {{"--json", "list"},
+       nullptr,
+       2,
+       "",
+       usageError("the command (list, check or extract) comes before "
+                  "'--json'"),
+       false},
+  });
+}
+
+TEST_F(UnpackCommand, Check) {
+  const std::string sound =
+      "standard input: 0 entries, 0 problems, 0 warnings\n";
+  runCases({
+      {{"check", "-"}, &empty_, 0, sound, "", false},
+      {{"t", "--", "-"}, &empty_, 0, sound, "", false},
+      {{"t", "--json", "-"},
+       &empty_,
+       0,
+       "{\n  \"pack\": \"-\",\n  \"entries\": 0,\n  \"problems\": [],\n"
+       "  \"warnings\": []\n}\n",
+       "",
+       false},
+      {{"check", "-"},
+       &nothing_,
+       1,
+       "problem: the pack is truncated: shorter than its 1536-byte "
+       "directory\nstandard input: 0 entries, 1 problem, 0 warnings\n",
+       "",
+       false},
+      {{"check", "--list"},
+       nullptr,
+       2,
+       "",
+       usageError("--list needs DIR"),
+       false},
+      {{"check", "-C", "x"},
+       nullptr,
+       2,
+       "",
+       usageError("unknown option '-C' for check"),
+       false},
+  });
+}
+
+TEST_F(UnpackCommand, Extract) {
+  runCases({
+      {{"x", "-O", "velkoscr", "sun.jpg"}, nullptr, 0, kSun, "", true},
+      {{"extract", "velkoscr", "c*", "--stdout", "S*"},
+       nullptr,
+       0,
+       kSun + kCafe,
+       "",
+       true},
+      {{"x", "-O", "-f", "velkoscr", "*.jpg"},
+       nullptr,
+       0,
+       kSun + kCat + kCafe,
+       "",
+       true},
+      {{"x", "-", "-O", "pics"}, &pack_, 0, kCat, "", true},
+      {{"x", "-Ovf", "-", "*"},
+       &pack_,
+       0,
+       kSun + kCat + kCafe,
+       "sun.jpg\npics/cat.jpg\n\"caf\\xC3\\xA9.jpg\"\n",
+       true},
+      {{"x", "-O", "velkoscr", "*.png", "sun.jpg"},
+       nullptr,
+       1,
+       kSun,
+       "scrunpack: *.png: no such entry in velkoscr\n",
+       true},
+      {{"x", "-O", "velkoscr", "\\*"},
+       nullptr,
+       1,
+       "",
+       "scrunpack: \\*: no such entry in velkoscr\n",
+       true},
+      {{"extract", "--", "velkoscr", "-O"},
+       nullptr,
+       1,
+       "",
+       "scrunpack: -O: no such entry in velkoscr\n",
+       false},
+      {{"x", "sun.jpg"},
+       nullptr,
+       2,
+       "",
+       "scrunpack: sun.jpg: cannot open the pack; it is an entry of "
+       "velkoscr: scrunpack extract velkoscr sun.jpg\n",
+       false},
+      {{"x", "-O", "P*S", "--", "-q"},
+       nullptr,
+       2,
+       "",
+       "scrunpack: P*S: cannot open the pack; it is an entry of velkoscr: "
+       "scrunpack extract velkoscr -- P*S -q\n",
+       false},
+      {{"x", "-"}, &nothing_, 2, "", tooShort_, false},
+      {{"x", "--stdout=yes"},
+       nullptr,
+       2,
+       "",
+       usageError("--stdout takes no value"),
+       false},
+      {{"x", "-Q"},
+       nullptr,
+       2,
+       "",
+       usageError("unknown option '-Q' for extract"),
+       false},
+      {{"x", "-C"}, nullptr, 2, "", usageError("-C needs DIR"), false},
+  });
+}
+
+// A NAME given where the pack goes: a hint when it is no pack, the pack
+// when it is one.
+TEST_F(Unpack, ANameInThePacksPlaceGetsTheRightCommand) {
+  writePack(threeEntries());
+  dir_.write("sun.jpg", jpegLike(std::string(2000, 'x')));
+  const ToolRun picture = unpack({"x", "sun.jpg", "pics"});
+  EXPECT_EQ(picture.exitCode, 2);
+  EXPECT_EQ(picture.errors,
+            "scrunpack: sun.jpg: not a pack; it is an entry of velkoscr: "
+            "scrunpack extract velkoscr sun.jpg pics\n");
+  EXPECT_FALSE(dir_.exists("pics"));
+
+  dir_.write("sun.jpg",
+             PackBuilder().slot(1, "in.jpg", 1536, 2).data("ok").bytes());
+  const ToolRun pack = unpack({"x", "sun.jpg"});
+  EXPECT_EQ(pack.exitCode, 0) << pack.errors;
+  EXPECT_EQ(dir_.read("in.jpg"), "ok");
+}
+
+// The bytes of a large entry through a pipe and back, as a viewer gets
+// them.
+TEST_F(Unpack, StandardOutputCarriesTheEntriesBytes) {
+  const std::vector<Listed> tree = sampleTree();
+  std::string list;
+  std::string all;
+  for (const Listed& file : tree) {
+    list += file.name + "\n";
+    dir_.write("data/" + file.name, file.contents);
+    all += file.contents;
+  }
+  dir_.write("data/flist", list);
+  ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
+  const std::string pack = dir_.read("velkoscr");
+
+  ToolRun run = unpackRaw({"extract", "-O", "velkoscr", "SUN.JPG"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.output, tree[0].contents);
+  run = unpackRaw({"x", "-O", "-"}, &pack);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.output, all) << "every entry, in slot order";
+  run = unpackRaw({"x", "-O", "-", "caf?.jpg", "*/*"}, &pack);
+  EXPECT_EQ(run.output, tree[1].contents + tree[2].contents);
+}
+
+TEST_F(Unpack, ExtractNamesEachFileWrittenOnlyWithVerbose) {
+  writePack(threeEntries());
+  for (const char* out : {"loud", "quiet", "last"}) {
+    fs::create_directory(dir_.path() / out);
+  }
+  ToolRun run = unpack({"x", "-v", "-C", "loud", "velkoscr", "*"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.output, "sun.jpg\npics/cat.jpg\n\"caf\\xC3\\xA9.jpg\"\n");
+  EXPECT_EQ(dir_.read("loud/pics/cat.jpg"), kCat);
+  run = unpack({"extract", "-q", "-C", "quiet"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(dir_.read("quiet/sun.jpg"), kSun);
+  run = unpack({"extract", "-vq", "-C", "last"});
+  EXPECT_EQ(run.output, "") << "the last of -v and -q counts";
+  run = unpack({"extract", "-q", "-C", "last", "-f", "velkoscr", "sun.jpg"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "scrunpack: slot 1 sun.jpg: not extracted: the file exists; "
+            "--force replaces it\n")
+      << "errors still show";
+}
+
+// Every name's bytes come back from the JSON, and its text is what a JSON
+// tool should show.
+TEST_F(Unpack, JsonNamesRoundTrip) {
+  const std::vector<std::string> names = {"caf\xC3\xA9.jpg",
+                                          "ol\xE9.jpg",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC.jpg",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xE2\x80\xAEgpj.exe",
+                                          "\xC2\x9B"
+                                          "2J",
+                                          "\xC0\xAF.jpg",
+                                          "\xED\xA0\x80",
+                                          "",
+                                          "q\"uote\\",
+                                          "tab\t\x01\x7F",
+                                          std::string("n\0l", 3)};
+  PackBuilder builder;
+  for (size_t i = 0; i < names.size(); ++i) {
+    builder.slot(static_cast<int>(i + 1), names[i], 1536, 0);
+  }
+  writePack(builder.bytes());
+  const ToolRun run = unpack({"list", "--json"});
+  ASSERT_EQ(run.exitCode, 0);
+  JsonValue entries;
+  ASSERT_TRUE(JsonParser::parse(run.output, &entries)) << run.output;
+  ASSERT_EQ(entries.items.size(), names.size());
+  // The text: the name's own UTF-8 where it is UTF-8, else a character per
+  // byte.
+  const std::vector<std::string> texts = {"caf\xC3\xA9.jpg",
+                                          "ol\xC3\xA9.jpg",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC.jpg",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xE2\x80\xAEgpj.exe",
+                                          "\xC2\x9B"
+                                          "2J",
+                                          "\xC3\x80\xC2\xAF.jpg",
+                                          "\xC3\xAD\xC2\xA0\xC2\x80",
+                                          "",
+                                          "q\"uote\\",
+                                          "tab\t\x01\x7F",
+                                          std::string("n\0l", 3)};
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(fromHex(entries.items[i]["name_hex"].text), names[i]) << i;
+    EXPECT_EQ(entries.items[i]["name"].text, texts[i]) << i;
+  }
+  EXPECT_EQ(run.output.find('\x1B'), std::string::npos);
+
+#ifndef _WIN32
+  // The same through Python's own parser.
+  dir_.write("list.json", run.output);
+  dir_.write("check.py",
+             "import json, sys\n"
+             "for e in json.load(open('list.json')):\n"
+             "    raw = bytes.fromhex(e['name_hex'])\n"
+             "    try:\n"
+             "        text = raw.decode('utf-8')\n"
+             "    except UnicodeDecodeError:\n"
+             "        text = raw.decode('latin-1')\n"
+             "    print(e['slot'], raw.hex(), text == e['name'])\n");
+  ToolOptions python;
+  python.program = "/usr/bin/python3";
+  python.arguments = {"check.py"};
+  const ToolRun parsed = runTool(dir_.path(), python);
+  ASSERT_EQ(parsed.exitCode, 0) << parsed.errors;
+  std::string expected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string hex;
+    for (unsigned char b : names[i]) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02x", b);
+      hex += pair;
+    }
+    expected += std::to_string(i + 1) + " " + hex + " True\n";
+  }
+  EXPECT_EQ(parsed.output, expected);
+#endif
+}
+
+#ifndef _WIN32
+// A UTF-8 locale shows UTF-8 names as their characters; controls,
+// reordering marks and bytes that are not UTF-8 stay escaped, and the C
+// locale escapes every byte above 0x7E.
+TEST_F(Unpack, NamesShowAsCharactersInAUtf8Locale) {
+  writePack(PackBuilder()
+                .slot(1, "caf\xC3\xA9.jpg", 1536, 0)
+                .slot(2, "\xE6\x97\xA5\xE6\x9C\xAC.jpg", 1536, 0)
+                .slot(3, "\xE2\x80\xAEgpj.exe", 1536, 0)
+                .slot(4,
+                      "\xC2\x9B"
+                      "2J",
+                      1536, 0)
+                .slot(5, "ol\xE9.jpg", 1536, 0)
+                .bytes());
+  const std::string rows =
+      "   1       1536          0  %s\n"
+      "   2       1536          0  %s\n"
+      "   3       1536          0  %s\n"
+      "   4       1536          0  %s\n"
+      "   5       1536          0  %s\n";
+  const auto listing = [&rows](const std::vector<std::string>& shown) {
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, rows.c_str(), shown[0].c_str(),
+                  shown[1].c_str(), shown[2].c_str(), shown[3].c_str(),
+                  shown[4].c_str());
+    return "slot     offset       size  name\n" + std::string(buffer) +
+           "total                    0  5 entries\n";
+  };
+  const std::vector<std::string> escaped = {
+      "\"\\xE2\\x80\\xAEgpj.exe\"", "\"\\xC2\\x9B2J\"", "\"ol\\xE9.jpg\""};
+  const std::vector<std::string> utf8 = {"caf\xC3\xA9.jpg",
+                                         "\xE6\x97\xA5\xE6\x9C\xAC.jpg"};
+  const std::vector<std::string> c = {"\"caf\\xC3\\xA9.jpg\"",
+                                      "\"\\xE6\\x97\\xA5\\xE6\\x9C\\xAC.jpg\""};
+  ToolRun run = unpack({"list"}, nullptr, {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(run.output,
+            listing({utf8[0], utf8[1], escaped[0], escaped[1], escaped[2]}));
+  run = unpack({"list"}, nullptr, {"LC_ALL=C"});
+  EXPECT_EQ(run.output,
+            listing({c[0], c[1], escaped[0], escaped[1], escaped[2]}));
+
+  run = unpack({"check"}, nullptr, {"LC_ALL=C.UTF-8"});
+  EXPECT_NE(run.output.find("slot 1 caf\xC3\xA9.jpg: "), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("slot 3 \"\\xE2\\x80\\xAEgpj.exe\": "),
+            std::string::npos)
+      << run.output;
+  run = unpack({"check"}, nullptr, {"LC_ALL=C"});
+  EXPECT_NE(run.output.find("slot 1 " + c[0] + ": "), std::string::npos)
+      << run.output;
+}
+
+// -O never writes pictures to a terminal; list still does its work there.
+TEST_F(Unpack, StandardOutputOnATerminalIsRefused) {
+  writePack(threeEntries());
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* onTerminal;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {{"x", "-O", "velkoscr", "sun.jpg"},
+       2,
+       "",
+       "scrunpack: standard output is a terminal: -O writes the bytes of "
+       "pictures; pipe them into a program or redirect them to a file\n"},
+      {{"list"}, 0, "pics/cat.jpg", ""},
+  };
+  for (const Case& c : cases) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    TempDir errorsDir;
+    const fs::path errorsPath = errorsDir.path() / "stderr";
+    ToolOptions options;
+    options.program = SCRUNPACK_BINARY;
+    options.arguments = c.arguments;
+    options.environment = {"LC_ALL=C"};
+    ToolCommand command(options);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      command.execInChild(
+          dir_.path(), ::open("/dev/null", O_RDONLY), terminal,
+          ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+      shown.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(master);
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+    EXPECT_NE(shown.find(c.onTerminal), std::string::npos) << shown;
+    if (*c.onTerminal == '\0') {
+      EXPECT_EQ(shown, "");
+    }
+    EXPECT_EQ(errorsDir.read("stderr"), c.errors);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace test

@@ -1,47 +1,213 @@
 #include "unpack/arguments.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace scrpack {
 namespace unpack {
-
-const char kUsage[] =
-    "Usage: scrunpack list [PACK] [--json]\n"
-    "       scrunpack check [PACK] [--json] [--list DIR]\n"
-    "       scrunpack extract [PACK] [-C DIR] [--force] [NAME...]\n"
-    "Lists, checks and extracts the entries of a pack made by scrpack.\n"
-    "PACK defaults to velkoscr.\n"
-    "\n"
-    "  list        one row per entry: slot, offset, size, name\n"
-    "  check       one line for each thing wrong with the pack; with --list,\n"
-    "              also compare it with DIR/data/flist and the files under\n"
-    "              DIR/data as scrpack would pack them now\n"
-    "  extract     write the entries, or the named ones, as files under DIR\n"
-    "              (default: the current directory)\n"
-    "\n"
-    "  --json      print JSON\n"
-    "  -C DIR      extract into DIR, which must exist\n"
-    "  --force     replace existing files when extracting\n"
-    "  -h, --help  print this help and exit\n"
-    "  --version   print the version and exit\n"
-    "\n"
-    "Exit status: 0 fine, 1 problems found, 2 usage error or unreadable "
-    "pack.\n";
-
 namespace {
 
-struct CommandName {
-  const char* name;
-  Command command;
+// One option: its short and long names, the name of its value (null for a
+// flag), its line in --help, and what it sets.
+struct Option {
+  char shortName;        // '\0' when it has none
+  const char* longName;  // null when it has none
+  const char* value;
+  const char* help;  // lines after the first start with '\n'
+  void (*apply)(Arguments* arguments, const std::string& value);
 };
 
-const CommandName kCommands[] = {
-    {"list", Command::kList},
-    {"check", Command::kCheck},
-    {"extract", Command::kExtract},
+const Option kJson = {'\0', "json", nullptr, "print JSON",
+                      [](Arguments* a, const std::string&) { a->json = true; }};
+const Option kFile = {'f', "file", "PACK",
+                      "the pack; every operand is then a NAME",
+                      [](Arguments* a, const std::string& value) {
+                        a->pack = value;
+                        a->packFromOption = true;
+                      }};
+const Option kListDir = {'\0', "list", "DIR",
+                         "also compare with DIR/data/flist and the files under"
+                         "\nDIR/data as scrpack would pack them now",
+                         [](Arguments* a, const std::string& value) {
+                           a->hasListDir = true;
+                           a->listDir = value;
+                         }};
+const Option kDirectory = {
+    'C', nullptr, "DIR", "write the files under DIR, which must exist",
+    [](Arguments* a, const std::string& value) { a->outputDir = value; }};
+const Option kForce = {
+    '\0', "force", nullptr, "replace existing files",
+    [](Arguments* a, const std::string&) { a->force = true; }};
+const Option kStdout = {
+    'O', "stdout", nullptr,
+    "write the entries' bytes to standard output, in slot\norder, "
+    "and nothing else there",
+    [](Arguments* a, const std::string&) { a->toStandardOutput = true; }};
+const Option kVerbose = {'v', "verbose", nullptr, "name each file written",
+                         [](Arguments* a, const std::string&) {
+                           a->verbosity = Verbosity::kVerbose;
+                         }};
+const Option kQuiet = {
+    'q', "quiet", nullptr, "print nothing but errors (the default without -v)",
+    [](Arguments* a, const std::string&) { a->verbosity = Verbosity::kQuiet; }};
+
+struct CommandSpec {
+  const char* name;
+  const char* shortName;
+  Command command;
+  bool takesNames;  // NAME operands after the pack
+  const char* help;
+  std::vector<const Option*> options;
 };
+
+const std::vector<CommandSpec>& commands() {
+  static const std::vector<CommandSpec> kCommands = {
+      {"list",
+       "l",
+       Command::kList,
+       false,
+       "one row per entry (slot, offset, size, name), then the totals",
+       {&kJson, &kFile}},
+      {"check",
+       "t",
+       Command::kCheck,
+       false,
+       "one line for each thing wrong with the pack, then a summary",
+       {&kJson, &kListDir, &kFile}},
+      {"extract",
+       "x",
+       Command::kExtract,
+       true,
+       "write the entries, or those whose stored names match a\nNAME, as "
+       "files; a NAME is a shell pattern (*, ?, [...],\n\\ before one of "
+       "them), quoted so that the shell leaves it",
+       {&kDirectory, &kForce, &kStdout, &kVerbose, &kQuiet, &kFile}},
+  };
+  return kCommands;
+}
 
 Arguments failed(Arguments parsed, const std::string& error) {
   parsed.error = error;
   return parsed;
+}
+
+const Option* findLong(const CommandSpec& spec, const std::string& name) {
+  for (const Option* option : spec.options) {
+    if (option->longName && name == option->longName) return option;
+  }
+  return nullptr;
+}
+
+const Option* findShort(const CommandSpec& spec, char name) {
+  for (const Option* option : spec.options) {
+    if (option->shortName != '\0' && option->shortName == name) return option;
+  }
+  return nullptr;
+}
+
+// Walks the arguments after the command; false with |*parsed|'s error set
+// when one is wrong.
+class OptionParser {
+ public:
+  OptionParser(const CommandSpec& spec, const std::vector<std::string>& args,
+               Arguments* parsed)
+      : spec_(spec), args_(args), parsed_(parsed) {}
+
+  bool run(std::vector<std::string>* operands) {
+    bool ended = false;
+    for (next_ = 1; next_ < args_.size();) {
+      const std::string& a = args_[next_++];
+      if (ended || a.size() < 2 || a[0] != '-') {
+        operands->push_back(a);
+      } else if (a == "--") {
+        ended = true;
+      } else if (a == "-h" || a == "--help") {
+        parsed_->command = Command::kHelp;
+        return true;
+      } else if (!(a[1] == '-' ? longOption(a) : shortOptions(a))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool fail(const std::string& error) {
+    parsed_->error = error;
+    return false;
+  }
+  std::string unknown(const std::string& option) const {
+    return "unknown option '" + option + "' for " + spec_.name;
+  }
+  // Applies |option|, shown as |shown|, with its value: |inlineValue| when
+  // the argument held one, else the next argument.
+  bool take(const Option& option, const std::string& shown, bool hasInline,
+            const std::string& inlineValue) {
+    if (hasInline) {
+      option.apply(parsed_, inlineValue);
+      return true;
+    }
+    if (next_ >= args_.size()) {
+      return fail(shown + " needs " + std::string(option.value));
+    }
+    option.apply(parsed_, args_[next_++]);
+    return true;
+  }
+
+  bool longOption(const std::string& a) {
+    const size_t equals = a.find('=');
+    const std::string name = a.substr(2, equals - 2);
+    const Option* option = findLong(spec_, name);
+    if (!option) return fail(unknown("--" + name));
+    const bool hasInline = equals != std::string::npos;
+    if (!option->value) {
+      if (hasInline) return fail("--" + name + " takes no value");
+      option->apply(parsed_, "");
+      return true;
+    }
+    return take(*option, "--" + name, hasInline,
+                hasInline ? a.substr(equals + 1) : std::string());
+  }
+
+  bool shortOptions(const std::string& a) {
+    for (size_t i = 1; i < a.size(); ++i) {
+      const std::string shown = std::string("-") + a[i];
+      const Option* option = findShort(spec_, a[i]);
+      if (!option) return fail(unknown(shown));
+      if (option->value) {
+        return take(*option, shown, i + 1 < a.size(), a.substr(i + 1));
+      }
+      option->apply(parsed_, "");
+    }
+    return true;
+  }
+
+  const CommandSpec& spec_;
+  const std::vector<std::string>& args_;
+  Arguments* parsed_;
+  size_t next_ = 1;
+};
+
+std::string optionLabel(const Option& option) {
+  std::string label = "  ";
+  label += option.shortName ? std::string("-") + option.shortName : "  ";
+  if (option.longName) {
+    label += option.shortName ? ", --" : "  --";
+    label += option.longName;
+  }
+  if (option.value) label += std::string(" ") + option.value;
+  return label;
+}
+
+// |text| with every line after the first indented by |indent| blanks.
+std::string indented(const char* text, size_t indent) {
+  std::string out;
+  for (const char* c = text; *c; ++c) {
+    out += *c;
+    if (*c == '\n') out += std::string(indent, ' ');
+  }
+  return out;
 }
 
 }  // namespace
@@ -55,52 +221,75 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     parsed.command = Command::kVersion;
     return parsed;
   }
-  bool known = false;
-  for (const CommandName& c : kCommands) {
-    if (first == c.name) {
-      parsed.command = c.command;
-      known = true;
-    }
+  const CommandSpec* spec = nullptr;
+  for (const CommandSpec& c : commands()) {
+    if (first == c.name || first == c.shortName) spec = &c;
   }
-  if (!known) return failed(parsed, "unknown command '" + first + "'");
-  const Command command = parsed.command;
+  if (!spec && !first.empty() && first[0] == '-') {
+    return failed(parsed,
+                  "the command (list, check or extract) comes "
+                  "before '" +
+                      first + "'");
+  }
+  if (!spec) return failed(parsed, "unknown command '" + first + "'");
+  parsed.command = spec->command;
   std::vector<std::string> operands;
-  bool optionsEnded = false;
-  for (size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    const bool hasValue = i + 1 < arguments.size();
-    if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
-      operands.push_back(a);
-    } else if (a == "--") {
-      optionsEnded = true;
-    } else if (a == "-h" || a == "--help") {
-      parsed.command = Command::kHelp;
-      return parsed;
-    } else if (a == "--json" && command != Command::kExtract) {
-      parsed.json = true;
-    } else if (a == "--list" && command == Command::kCheck) {
-      if (!hasValue) return failed(parsed, "--list needs a directory");
-      parsed.hasListDir = true;
-      parsed.listDir = arguments[++i];
-    } else if (a == "-C" && command == Command::kExtract) {
-      if (!hasValue) return failed(parsed, "-C needs a directory");
-      parsed.outputDir = arguments[++i];
-    } else if ((a == "--force" || a == "-f") && command == Command::kExtract) {
-      parsed.force = true;
-    } else {
-      return failed(parsed, "unknown option '" + a + "' for " + first);
-    }
+  OptionParser parser(*spec, arguments, &parsed);
+  if (!parser.run(&operands) || parsed.command == Command::kHelp) {
+    return parsed;
   }
-  if (!operands.empty()) {
-    parsed.pack = operands[0];
+  if (!parsed.packFromOption && !operands.empty()) {
+    parsed.pack = operands.front();
+    parsed.packIsOperand = true;
     operands.erase(operands.begin());
   }
-  if (command == Command::kExtract) {
+  if (spec->takesNames) {
     parsed.names = operands;
   } else if (!operands.empty()) {
-    return failed(parsed, first + " takes one pack, not '" + operands[0] + "'");
+    return failed(parsed, std::string(spec->name) + " takes one pack, not '" +
+                              operands.front() + "'");
   }
   return parsed;
+}
+
+std::string usageText() {
+  // Answered before any command's options are read.
+  static const Option kGeneral[] = {
+      {'h', "help", nullptr, "print this help and exit", nullptr},
+      {'\0', "version", nullptr, "print the version and exit", nullptr},
+  };
+  constexpr size_t kHelpColumn = 22;
+  const auto line = [](const Option& option) {
+    std::string label = optionLabel(option);
+    label += label.size() < kHelpColumn
+                 ? std::string(kHelpColumn - label.size(), ' ')
+                 : "\n" + std::string(kHelpColumn, ' ');
+    return label + indented(option.help, kHelpColumn) + "\n";
+  };
+  std::string text;
+  const char* lead = "Usage: ";
+  for (const CommandSpec& c : commands()) {
+    text += std::string(lead) + "scrunpack " + c.name + "|" + c.shortName +
+            " [OPTION...] [PACK]" + (c.takesNames ? " [NAME...]" : "") + "\n";
+    lead = "       ";
+  }
+  text +=
+      "       scrunpack --help | --version\n"
+      "Lists, checks and extracts the entries of a pack made by scrpack.\n"
+      "PACK defaults to velkoscr; - reads the pack from standard input.\n"
+      "Options may stand anywhere after the command; -- ends them.\n";
+  for (const CommandSpec& c : commands()) {
+    text += std::string("\n") + c.name + ", " + c.shortName + ": " +
+            indented(c.help, 2) + "\n";
+    for (const Option* option : c.options) text += line(*option);
+  }
+  text += "\n";
+  for (const Option& option : kGeneral) text += line(option);
+  text +=
+      "\n"
+      "Exit status: 0 fine, 1 problems found, 2 usage error or unreadable "
+      "pack.\n";
+  return text;
 }
 
 }  // namespace unpack

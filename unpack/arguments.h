@@ -1,4 +1,6 @@
-// The command line of scrunpack: a command, its options and operands.
+// The command line of scrunpack: a command, its options and operands. Each
+// command has a table of the options it takes (arguments.cpp); --help is
+// made from the same tables.
 #ifndef SCRPACK_UNPACK_ARGUMENTS_H_
 #define SCRPACK_UNPACK_ARGUMENTS_H_
 
@@ -10,24 +12,38 @@ namespace unpack {
 
 enum class Command { kHelp, kVersion, kList, kCheck, kExtract };
 
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+
+// The pack operand that stands for standard input.
+constexpr char kStandardInputPack[] = "-";
+
 struct Arguments {
   Command command = Command::kHelp;
   std::string pack = "velkoscr";
-  bool json = false;        // list, check
-  bool hasListDir = false;  // check --list DIR
+  // The pack came from the first operand, so it may be a NAME given
+  // without its pack (extract only).
+  bool packIsOperand = false;
+  bool packFromOption = false;  // -f PACK
+  bool json = false;            // list, check
+  bool hasListDir = false;      // check --list DIR
   std::string listDir;
-  std::string outputDir = ".";     // extract -C DIR
-  bool force = false;              // extract
-  std::vector<std::string> names;  // extract
+  std::string outputDir = ".";               // extract -C DIR
+  bool force = false;                        // extract --force
+  bool toStandardOutput = false;             // extract -O
+  Verbosity verbosity = Verbosity::kNormal;  // extract -v, -q
+  std::vector<std::string> names;            // extract: patterns
   // What is wrong with the command line; empty when it is usable.
   std::string error;
 };
 
-// Parses the arguments after the program's name. Options may come before,
-// between or after the operands; "--" ends them.
+// Parses the arguments after the program's name. The command comes first
+// (or --help, --version); options may stand before, between or after the
+// operands, "--" ends them. Short options may be bundled (-vC DIR), a long
+// option's value may follow after '=' (--file=PACK).
 Arguments parseArguments(const std::vector<std::string>& arguments);
 
-extern const char kUsage[];
+// The text of --help, made from the tables of commands and options.
+std::string usageText();
 
 }  // namespace unpack
 }  // namespace scrpack

@@ -9,52 +9,119 @@ namespace scrpack {
 namespace unpack {
 namespace {
 
-TEST(Arguments, CommandsOptionsAndOperands) {
-  Arguments a = parseArguments({"list"});
-  EXPECT_EQ(a.error, "");
-  EXPECT_EQ(a.command, Command::kList);
-  EXPECT_EQ(a.pack, "velkoscr");
-  EXPECT_FALSE(a.json);
+// What a command line comes to, in a few fields that a case checks.
+struct Parsed {
+  Command command;
+  std::string pack;
+  bool packIsOperand;
+  std::vector<std::string> names;
+  std::string summary;  // the other settings, as summaryOf() writes them
+};
 
-  a = parseArguments({"check", "--json", "my.pack", "--list", "work"});
-  EXPECT_EQ(a.error, "");
-  EXPECT_EQ(a.command, Command::kCheck);
-  EXPECT_EQ(a.pack, "my.pack");
-  EXPECT_TRUE(a.json);
-  EXPECT_TRUE(a.hasListDir);
-  EXPECT_EQ(a.listDir, "work");
-
-  a = parseArguments(
-      {"extract", "p", "-C", "out", "a.jpg", "--force", "--", "-b.jpg"});
-  EXPECT_EQ(a.error, "");
-  EXPECT_EQ(a.pack, "p");
-  EXPECT_EQ(a.outputDir, "out");
-  EXPECT_TRUE(a.force);
-  EXPECT_EQ(a.names, (std::vector<std::string>{"a.jpg", "-b.jpg"}));
-
-  EXPECT_EQ(parseArguments({"extract"}).outputDir, ".");
-  EXPECT_EQ(parseArguments({"--version"}).command, Command::kVersion);
-  EXPECT_EQ(parseArguments({"--help"}).command, Command::kHelp);
-  EXPECT_EQ(parseArguments({"check", "-h"}).command, Command::kHelp);
+std::string summaryOf(const Arguments& a) {
+  std::string s;
+  if (a.json) s += "json ";
+  if (a.hasListDir) s += "list=" + a.listDir + " ";
+  if (a.outputDir != ".") s += "C=" + a.outputDir + " ";
+  if (a.force) s += "force ";
+  if (a.toStandardOutput) s += "stdout ";
+  if (a.verbosity == Verbosity::kVerbose) s += "verbose ";
+  if (a.verbosity == Verbosity::kQuiet) s += "quiet ";
+  return s;
 }
 
-TEST(Arguments, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"unpack"},
-      {"--json"},
-      {"list", "a", "b"},
-      {"list", "--force"},
-      {"list", "-C", "x"},
-      {"check", "--list"},
-      {"extract", "-C"},
-      {"extract", "--json"},
-      {"check", "--bogus"},
+TEST(Arguments, CommandsOptionsAndOperands) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Parsed parsed;
   };
-  for (const auto& arguments : cases) {
-    std::string joined;
-    for (const std::string& a : arguments) joined += a + " ";
-    EXPECT_NE(parseArguments(arguments).error, "") << joined;
+  const Command kList = Command::kList, kCheck = Command::kCheck,
+                kExtract = Command::kExtract, kHelp = Command::kHelp;
+  const Case cases[] = {
+      {{"list"}, {kList, "velkoscr", false, {}, ""}},
+      {{"l", "p"}, {kList, "p", true, {}, ""}},
+      {{"list", "--json", "-"}, {kList, "-", true, {}, "json "}},
+      {{"list", "-f", "-"}, {kList, "-", false, {}, ""}},
+      {{"list", "--file=a=b"}, {kList, "a=b", false, {}, ""}},
+      {{"list", "--", "--json"}, {kList, "--json", true, {}, ""}},
+      {{"check", "--json", "my.pack", "--list", "work"},
+       {kCheck, "my.pack", true, {}, "json list=work "}},
+      {{"t", "--list=w"}, {kCheck, "velkoscr", false, {}, "list=w "}},
+      {{"extract", "p", "-C", "out", "a.jpg", "--force", "--", "-b.jpg"},
+       {kExtract, "p", true, {"a.jpg", "-b.jpg"}, "C=out force "}},
+      {{"x", "-O", "p", "*.jpg", "b"},
+       {kExtract, "p", true, {"*.jpg", "b"}, "stdout "}},
+      {{"x", "--stdout", "-f", "p", "*.jpg"},
+       {kExtract, "p", false, {"*.jpg"}, "stdout "}},
+      {{"x", "a.jpg", "-fp"}, {kExtract, "p", false, {"a.jpg"}, ""}},
+      {{"x", "-vOCdir", "p"},
+       {kExtract, "p", true, {}, "C=dir stdout verbose "}},
+      {{"x", "-vqf", "-", "n"}, {kExtract, "-", false, {"n"}, "quiet "}},
+      {{"x", "-qv"}, {kExtract, "velkoscr", false, {}, "verbose "}},
+      {{"x", "-f", "a", "-f", "b"}, {kExtract, "b", false, {}, ""}},
+      {{"x", "-"}, {kExtract, "-", true, {}, ""}},
+      {{"check", "-h"}, {kHelp, "velkoscr", false, {}, ""}},
+      {{"x", "a", "--help", "--bogus"}, {kHelp, "a", true, {}, ""}},
+      {{"--help"}, {kHelp, "velkoscr", false, {}, ""}},
+      {{"--version"}, {Command::kVersion, "velkoscr", false, {}, ""}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    const Arguments a = parseArguments(c.arguments);
+    EXPECT_EQ(a.error, "") << shown;
+    EXPECT_EQ(a.command, c.parsed.command) << shown;
+    if (a.command == Command::kHelp) continue;
+    EXPECT_EQ(a.pack, c.parsed.pack) << shown;
+    EXPECT_EQ(a.packIsOperand, c.parsed.packIsOperand) << shown;
+    EXPECT_EQ(a.names, c.parsed.names) << shown;
+    EXPECT_EQ(summaryOf(a), c.parsed.summary) << shown;
+  }
+}
+
+TEST(Arguments, UsageErrorsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"unpack"}, "unknown command 'unpack'"},
+      {{"--json", "list"},
+       "the command (list, check or extract) comes before '--json'"},
+      {{"list", "a", "b"}, "list takes one pack, not 'b'"},
+      {{"list", "-f", "p", "a"}, "list takes one pack, not 'a'"},
+      {{"list", "--force"}, "unknown option '--force' for list"},
+      {{"list", "-C", "x"}, "unknown option '-C' for list"},
+      {{"list", "-O"}, "unknown option '-O' for list"},
+      {{"list", "--js"}, "unknown option '--js' for list"},
+      {{"check", "--list"}, "--list needs DIR"},
+      {{"extract", "-C"}, "-C needs DIR"},
+      {{"extract", "-vC"}, "-C needs DIR"},
+      {{"extract", "-f"}, "-f needs PACK"},
+      {{"extract", "--json"}, "unknown option '--json' for extract"},
+      {{"extract", "--force=yes"}, "--force takes no value"},
+      {{"extract", "-vx"}, "unknown option '-x' for extract"},
+      {{"check", "--bogus"}, "unknown option '--bogus' for check"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseArguments(c.arguments).error, c.error) << c.error;
+  }
+}
+
+TEST(Arguments, HelpNamesEveryCommandAndOption) {
+  const std::string help = usageText();
+  for (const char* part :
+       {"scrunpack list|l", "scrunpack check|t", "scrunpack extract|x",
+        "  -O, --stdout ", "  -f, --file PACK ", "      --list DIR ",
+        "  -C DIR ", "  -v, --verbose ", "  -q, --quiet ", "      --force ",
+        "      --json ", "  -h, --help ", "      --version "}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+  size_t start = 0;
+  for (size_t end; (end = help.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
   }
 }
 

@@ -1,17 +1,20 @@
 #include "unpack/commands.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string>
 
 #include "reader/pack_reader.h"
 #include "unpack/check_rules.h"
 #include "unpack/entry_path.h"
 #include "unpack/list_plan.h"
+#include "unpack/name_pattern.h"
 #include "unpack/name_text.h"
 #include "unpack/output_tree.h"
+#include "unpack/pack_source.h"
+#include "unpack/standard_streams.h"
 
 namespace scrpack {
 namespace unpack {
@@ -23,9 +26,10 @@ void complain(const std::string& message) {
 
 // Opens the pack or says why not; false when it is unreadable.
 bool openPack(const Arguments& arguments, PackReader* pack) {
-  const PackError error = pack->open(arguments.pack);
+  std::string detail;
+  const PackError error = openPackSource(arguments.pack, pack, &detail);
   if (error == PackError::kNone) return true;
-  complain(shownName(arguments.pack) + ": " + describePackError(error));
+  complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
   return false;
 }
 
@@ -36,7 +40,7 @@ void printFindingsJson(const std::vector<Finding>& findings,
   for (const Finding& f : findings) {
     if (f.severity != severity) continue;
     std::printf("%s\n    {\"slot\": %d, \"message\": %s}", separator, f.slot,
-                jsonString(f.message).c_str());
+                jsonText(f.message).c_str());
     separator = ",";
   }
   std::printf("%s]", *separator ? "\n  " : "");
@@ -51,7 +55,7 @@ int reportFindings(const Arguments& arguments, size_t entries,
   const size_t warnings = findings.size() - problems;
   if (arguments.json) {
     std::printf("{\n  \"pack\": %s,\n  \"entries\": %zu,\n  \"problems\": ",
-                jsonString(arguments.pack).c_str(), entries);
+                jsonText(arguments.pack).c_str(), entries);
     printFindingsJson(findings, Severity::kProblem);
     std::printf(",\n  \"warnings\": ");
     printFindingsJson(findings, Severity::kWarning);
@@ -63,7 +67,7 @@ int reportFindings(const Arguments& arguments, size_t entries,
                   f.message.c_str());
     }
     std::printf("%s: %zu %s, %zu %s, %zu %s\n",
-                shownName(arguments.pack).c_str(), entries,
+                shownPackName(arguments.pack).c_str(), entries,
                 entries == 1 ? "entry" : "entries", problems,
                 problems == 1 ? "problem" : "problems", warnings,
                 warnings == 1 ? "warning" : "warnings");
@@ -84,26 +88,85 @@ const char* writeFailure(WriteStatus status) {
   }
 }
 
-// The items to extract: all, or the first of each named one.
-bool selectItems(const Arguments& arguments, const PackReader& pack,
-                 std::vector<const PackItem*>* selected) {
-  bool found = true;
-  if (arguments.names.empty()) {
-    for (const PackItem& item : pack.items()) selected->push_back(&item);
+// Says when the pack operand, which cannot be read as a pack, is a NAME of
+// the default pack given without it; true when it said so.
+bool hintAtForgottenPack(const Arguments& arguments, const PackReader* opened) {
+  const Arguments defaults;
+  if (!arguments.packIsOperand || arguments.pack == defaults.pack ||
+      arguments.pack == kStandardInputPack ||
+      (opened && !opened->slotZeroUsed())) {
+    return false;
+  }
+  PackReader fallback;
+  if (fallback.open(defaults.pack) != PackError::kNone) return false;
+  const NamePattern pattern(arguments.pack);
+  for (const PackItem& item : fallback.items()) {
+    if (!pattern.selects(item.name)) continue;
+    std::string command = "scrunpack extract " + defaults.pack;
+    bool dashes = arguments.pack[0] == '-';
+    for (const std::string& name : arguments.names) {
+      dashes = dashes || (!name.empty() && name[0] == '-');
+    }
+    command += (dashes ? " -- " : " ") + shownName(arguments.pack);
+    for (const std::string& name : arguments.names) {
+      command += " " + shownName(name);
+    }
+    complain(shownName(arguments.pack) + ": " +
+             (opened ? "not a pack" : "cannot open the pack") +
+             "; it is an entry of " + defaults.pack + ": " + command);
     return true;
   }
-  std::set<int> slots;
-  for (const std::string& name : arguments.names) {
-    const PackItem* item = pack.find(name);
-    if (!item) {
-      complain(shownName(name) + ": no such entry in " +
-               shownName(arguments.pack));
-      found = false;
-    } else if (slots.insert(item->slot).second) {
-      selected->push_back(item);
+  return false;
+}
+
+// The selected items; says which patterns select none.
+std::vector<const PackItem*> selectOrComplain(const Arguments& arguments,
+                                              const PackReader& pack,
+                                              bool* allFound) {
+  std::vector<std::string> unmatched;
+  std::vector<const PackItem*> selected =
+      selectItems(pack.items(), arguments.names, &unmatched);
+  for (const std::string& pattern : unmatched) {
+    complain(shownName(pattern) + ": no such entry in " +
+             shownPackName(arguments.pack));
+  }
+  *allFound = unmatched.empty();
+  return selected;
+}
+
+// extract -O: the items' bytes one after the other on standard output.
+int writeToStandardOutput(const Arguments& arguments, PackReader& pack,
+                          const std::vector<const PackItem*>& selected,
+                          int status) {
+  setStandardOutputBinary();
+  std::vector<unsigned char> buffer(64 * 1024);
+  for (const PackItem* item : selected) {
+    if (!pack.inRange(*item)) {
+      complain("slot " + std::to_string(item->slot) + " " +
+               shownName(item->name) +
+               ": not extracted: " + describePackError(PackError::kOutOfRange));
+      status = kExitProblems;
+      continue;
+    }
+    for (int64_t start = 0; start < item->size;) {
+      const size_t count = static_cast<size_t>(
+          std::min<int64_t>(item->size - start, buffer.size()));
+      if (pack.read(*item, start, buffer.data(), count) != PackError::kNone) {
+        complain(shownPackName(arguments.pack) + ": read failed");
+        return kExitUnusable;
+      }
+      if (std::fwrite(buffer.data(), 1, count, stdout) != count) {
+        complain("cannot write the output");
+        return kExitUnusable;
+      }
+      start += static_cast<int64_t>(count);
+    }
+    // Names go where the bytes do not, as with tar.
+    if (arguments.verbosity == Verbosity::kVerbose) {
+      std::fprintf(stderr, "%s\n", shownName(item->name).c_str());
     }
   }
-  return found;
+  return status;
 }
 
 }  // namespace
@@ -115,26 +178,33 @@ int runList(const Arguments& arguments) {
     std::printf("[");
     const char* separator = "";
     for (const PackItem& item : pack.items()) {
-      std::printf("%s\n  {\"slot\": %d, \"name\": %s, \"offset\": %" PRId32
-                  ", \"size\": %" PRId32 "}",
-                  separator, item.slot, jsonString(item.name).c_str(),
-                  item.offset, item.size);
+      std::printf(
+          "%s\n  {\"slot\": %d, \"name\": %s, \"name_hex\": \"%s\", "
+          "\"offset\": %" PRId32 ", \"size\": %" PRId32 "}",
+          separator, item.slot, jsonText(item.name).c_str(),
+          hexBytes(item.name).c_str(), item.offset, item.size);
       separator = ",";
     }
     std::printf("%s]\n", *separator ? "\n" : "");
     return kExitFine;
   }
   std::printf("slot     offset       size  name\n");
+  int64_t bytes = 0;
   for (const PackItem& item : pack.items()) {
     std::printf("%4d %10" PRId32 " %10" PRId32 "  %s\n", item.slot, item.offset,
                 item.size, shownName(item.name).c_str());
+    bytes += item.size > 0 ? item.size : 0;
   }
+  const size_t entries = pack.items().size();
+  std::printf("total %20" PRId64 "  %zu %s\n", bytes, entries,
+              entries == 1 ? "entry" : "entries");
   return kExitFine;
 }
 
 int runCheck(const Arguments& arguments) {
   PackReader pack;
-  const PackError error = pack.open(arguments.pack);
+  std::string detail;
+  const PackError error = openPackSource(arguments.pack, &pack, &detail);
   if (error == PackError::kTooShort) {
     return reportFindings(
         arguments, 0,
@@ -142,7 +212,7 @@ int runCheck(const Arguments& arguments) {
           "the pack is truncated: shorter than its 1536-byte directory"}});
   }
   if (error != PackError::kNone) {
-    complain(shownName(arguments.pack) + ": " + describePackError(error));
+    complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
     return kExitUnusable;
   }
   std::vector<Finding> findings = checkPack(pack);
@@ -172,19 +242,40 @@ int runCheck(const Arguments& arguments) {
 }
 
 int runExtract(const Arguments& arguments) {
-  PackReader pack;
-  if (!openPack(arguments, &pack)) return kExitUnusable;
-  std::string error;
-  const std::unique_ptr<OutputTree> tree =
-      OutputTree::open(arguments.outputDir, &error);
-  if (!tree) {
-    complain(shownName(arguments.outputDir) +
-             ": cannot open the directory: " + error);
+  if (arguments.toStandardOutput && standardOutputIsTerminal()) {
+    complain(
+        "standard output is a terminal: -O writes the bytes of "
+        "pictures; pipe them into a program or redirect them to a file");
     return kExitUnusable;
   }
-  std::vector<const PackItem*> selected;
-  int status =
-      selectItems(arguments, pack, &selected) ? kExitFine : kExitProblems;
+  PackReader pack;
+  std::string detail;
+  const PackError error = openPackSource(arguments.pack, &pack, &detail);
+  if (error != PackError::kNone || pack.slotZeroUsed()) {
+    if (hintAtForgottenPack(arguments,
+                            error == PackError::kNone ? &pack : nullptr)) {
+      return kExitUnusable;
+    }
+  }
+  if (error != PackError::kNone) {
+    complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
+    return kExitUnusable;
+  }
+  bool allFound = true;
+  const std::vector<const PackItem*> selected =
+      selectOrComplain(arguments, pack, &allFound);
+  int status = allFound ? kExitFine : kExitProblems;
+  if (arguments.toStandardOutput) {
+    return writeToStandardOutput(arguments, pack, selected, status);
+  }
+  std::string treeError;
+  const std::unique_ptr<OutputTree> tree =
+      OutputTree::open(arguments.outputDir, &treeError);
+  if (!tree) {
+    complain(shownName(arguments.outputDir) +
+             ": cannot open the directory: " + treeError);
+    return kExitUnusable;
+  }
   std::map<std::string, int> written;  // path -> the slot that has it
   for (const PackItem* item : selected) {
     const std::string what = "slot " + std::to_string(item->slot) + " " +
@@ -216,6 +307,8 @@ int runExtract(const Arguments& arguments) {
       const char* why = writeFailure(result.status);
       complain(what + (why ? why : result.detail));
       status = kExitProblems;
+    } else if (arguments.verbosity == Verbosity::kVerbose) {
+      std::printf("%s\n", shownName(joinedPath(path)).c_str());
     }
   }
   return status;

@@ -6,12 +6,16 @@
 
 #include "unpack/arguments.h"
 #include "unpack/commands.h"
+#include "unpack/name_text.h"
+#include "unpack/standard_streams.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
   // Comparing with a list lowers names as the packer does, in the user's
-  // character-type locale.
+  // character-type locale, which also says whether names may be shown as
+  // UTF-8.
   std::setlocale(LC_CTYPE, "");
+  scrpack::unpack::setShownNameStyle(scrpack::unpack::outputNameStyle());
   const scrpack::unpack::Arguments arguments = scrpack::unpack::parseArguments(
       std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!arguments.error.empty()) {
@@ -22,7 +26,7 @@ int main(int argc, char** argv) {
   int status = scrpack::unpack::kExitFine;
   switch (arguments.command) {
     case scrpack::unpack::Command::kHelp:
-      std::fputs(scrpack::unpack::kUsage, stdout);
+      std::fputs(scrpack::unpack::usageText().c_str(), stdout);
       break;
     case scrpack::unpack::Command::kVersion:
       std::printf("scrunpack %s\n", scrpack::kVersion);

@@ -6,23 +6,106 @@ namespace scrpack {
 namespace unpack {
 namespace {
 
+NameStyle gStyle = NameStyle::kAscii;
+
 bool printable(unsigned char b) { return b >= 0x20 && b <= 0x7E; }
 
-std::string hexEscape(const char* format, unsigned char b) {
-  char buffer[8];
+std::string hexEscape(const char* format, unsigned b) {
+  char buffer[12];
   std::snprintf(buffer, sizeof buffer, format, b);
   return buffer;
 }
 
+// Characters that a terminal shows as nothing, as a blank that looks like
+// another, or that reorder the text around them.
+bool invisible(uint32_t c) {
+  struct Range {
+    uint32_t first, last;
+  };
+  static const Range kInvisible[] = {
+      {0x00, 0x1F},       {0x7F, 0xA0},     {0xAD, 0xAD},     {0x061C, 0x061C},
+      {0x115F, 0x1160},   {0x1680, 0x1680}, {0x180E, 0x180E}, {0x2000, 0x200F},
+      {0x2028, 0x202F},   {0x205F, 0x206F}, {0x3000, 0x3000}, {0x3164, 0x3164},
+      {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF9, 0xFFFB}, {0xFFFE, 0xFFFF},
+      {0xE0000, 0xE007F},
+  };
+  for (const Range& r : kInvisible) {
+    if (c >= r.first && c <= r.last) return true;
+  }
+  return false;
+}
+
+// The bytes of |name| from |at| that show as one character in |style|:
+// their count, 0 when the byte at |at| must be escaped.
+size_t shownLength(const std::string& name, size_t at, NameStyle style) {
+  const unsigned char b = static_cast<unsigned char>(name[at]);
+  if (b < 0x80) return printable(b) ? 1 : 0;
+  if (style == NameStyle::kAscii) return 0;
+  uint32_t c = 0;
+  const size_t length = utf8Sequence(name, at, &c);
+  return length > 0 && !invisible(c) ? length : 0;
+}
+
 }  // namespace
 
-std::string shownName(const std::string& name) {
+size_t utf8Sequence(const std::string& text, size_t at, uint32_t* codePoint) {
+  const auto byte = [&text](size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  const unsigned char lead = byte(at);
+  size_t length = 0;
+  uint32_t c = 0;
+  uint32_t minimum = 0;
+  if (lead < 0x80) {
+    *codePoint = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1Fu, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0Fu, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07u, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (byte(at + i) & 0x3Fu);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *codePoint = c;
+  return length;
+}
+
+bool isUtf8(const std::string& text) {
+  uint32_t c = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = utf8Sequence(text, i, &c);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string shownName(const std::string& name, NameStyle style) {
   bool plain = !name.empty() && name.front() != ' ' && name.back() != ' ' &&
                name.find('"') == std::string::npos;
-  for (unsigned char b : name) plain = plain && printable(b);
+  for (size_t i = 0; plain && i < name.size();) {
+    const size_t length = shownLength(name, i, style);
+    plain = length > 0;
+    i += length;
+  }
   if (plain) return name;
   std::string out = "\"";
-  for (unsigned char b : name) {
+  for (size_t i = 0; i < name.size();) {
+    const size_t length = shownLength(name, i, style);
+    if (length > 0 && name[i] != '"' && name[i] != '\\') {
+      out.append(name, i, length);
+      i += length;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(name[i++]);
     switch (b) {
       case '\\':
         out += "\\\\";
@@ -40,12 +123,34 @@ std::string shownName(const std::string& name) {
         out += "\\r";
         break;
       default:
-        if (printable(b)) {
-          out += static_cast<char>(b);
-        } else {
-          out += hexEscape("\\x%02X", b);
-        }
+        out += hexEscape("\\x%02X", b);
     }
+  }
+  return out + "\"";
+}
+
+std::string shownName(const std::string& name) {
+  return shownName(name, gStyle);
+}
+
+void setShownNameStyle(NameStyle style) { gStyle = style; }
+
+std::string jsonText(const std::string& bytes) {
+  if (!isUtf8(bytes)) return jsonString(bytes);
+  std::string out = "\"";
+  uint32_t c = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = utf8Sequence(bytes, i, &c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 ||
+               c == 0x2029) {
+      out += hexEscape("\\u%04X", c);
+    } else {
+      out.append(bytes, i, length);
+    }
+    i += length;
   }
   return out + "\"";
 }
@@ -66,6 +171,17 @@ std::string jsonString(const std::string& bytes) {
     }
   }
   return out + "\"";
+}
+
+std::string hexBytes(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
 }
 
 }  // namespace unpack

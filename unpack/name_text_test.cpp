@@ -26,7 +26,74 @@ TEST(NameText, ShownNamesNeverCarryControlOrHighBytes) {
       {"caf\xC3\xA9\x7F", "\"caf\\xC3\\xA9\\x7F\""},
       {"\\\xFF", "\"\\\\\\xFF\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(shownName(c.name), c.shown);
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownName(c.name, NameStyle::kAscii), c.shown);
+  }
+}
+
+TEST(NameText, Utf8ShowsCharactersButNoControlsOrInvisibleOnes) {
+  struct Case {
+    std::string name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.jpg", "\xE6\x97\xA5\xE6\x9C\xAC.jpg"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"a b\xC3\xA9", "a b\xC3\xA9"},
+      {"pics\\\xC3\xA9", "pics\\\xC3\xA9"},
+      // Not UTF-8: a Latin-1 byte, a cut sequence, overlong and surrogate
+      // forms, a code point above U+10FFFF.
+      {"ol\xE9.jpg", "\"ol\\xE9.jpg\""},
+      {"\xC3", "\"\\xC3\""},
+      {"\xE6\x97.jpg", "\"\\xE6\\x97.jpg\""},
+      {"\xC0\xAF", "\"\\xC0\\xAF\""},
+      {"\xE0\x80\xAF", "\"\\xE0\\x80\\xAF\""},
+      {"\xED\xA0\x80", "\"\\xED\\xA0\\x80\""},
+      {"\xF4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\""},
+      // Controls, C1 controls (U+009B is a CSI), reordering marks, zero
+      // width and unusual blanks.
+      {"\x1B[2J\xC3\xA9", "\"\\x1B[2J\xC3\xA9\""},
+      {"\xC2\x9B"
+       "2J",
+       "\"\\xC2\\x9B2J\""},
+      {"\xE2\x80\xAEgpj.exe", "\"\\xE2\\x80\\xAEgpj.exe\""},
+      {"a\xE2\x80\x8B"
+       "b",
+       "\"a\\xE2\\x80\\x8Bb\""},
+      {"\xC2\xA0lead", "\"\\xC2\\xA0lead\""},
+      {"\xEF\xBB\xBF"
+       "bom",
+       "\"\\xEF\\xBB\\xBFbom\""},
+      {"tag\xF3\xA0\x80\x81", "\"tag\\xF3\\xA0\\x80\\x81\""},
+      {"\xC3\xA9 \"q\"", "\"\xC3\xA9 \\\"q\\\"\""},
+      {"", "\"\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shownName(c.name, NameStyle::kUtf8), c.shown) << c.shown;
+  }
+}
+
+TEST(NameText, JsonTextIsTheUtf8WhenValidAndHexKeepsTheBytes) {
+  struct Case {
+    std::string bytes;
+    const char* text;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {"cat.jpg", "\"cat.jpg\"", "6361742e6a7067"},
+      {"caf\xC3\xA9", "\"caf\xC3\xA9\"", "636166c3a9"},
+      {"caf\xE9", "\"caf\xC3\xA9\"", "636166e9"},
+      {"\xE2\x80\xA8\xC2\x85", "\"\\u2028\\u0085\"", "e280a8c285"},
+      {"q\"\\\x1F", "\"q\\\"\\\\\\u001F\"", "71225c1f"},
+      {"", "\"\"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(jsonText(c.bytes), c.text) << c.hex;
+    EXPECT_EQ(hexBytes(c.bytes), c.hex);
+  }
+  EXPECT_TRUE(isUtf8("\xF0\x9F\x98\x80 a"));
+  EXPECT_FALSE(isUtf8("\xF0\x9F\x98"));
 }
 
 TEST(NameText, JsonKeepsEveryByteAsOneCharacter) {
