@@ -58,7 +58,7 @@ class Run {
   bool readList(ListReader& list, ListedName* listed);
   void directoryPass(ListReader& list);
   int64_t copyPass(ListReader& list);
-  int32_t enterName(const ListedName& listed, int64_t dataOffset);
+  int64_t inputLength(const ListedName& listed);
   void writeEntry(const ListedName& listed, int32_t size, int64_t dataOffset);
   int32_t copyName(const ListedName& listed, int32_t index, int64_t dataOffset);
   void sayList(const char* phrase, const std::string& reason) {
@@ -93,14 +93,15 @@ bool Run::readList(ListReader& list, ListedName* listed) {
   return more;
 }
 
-// The input's entry size, with the problems that the directory pass finds.
-int32_t Run::enterName(const ListedName& listed, int64_t dataOffset) {
-  if (listed.cut) {
-    problems_.say(listed.shown, kNameTooLong);
-    return 0;
-  }
-  if (listed.name.empty()) {
-    problems_.say(kEmptyLineSubject, kEmptyName);
+// The input's length, 0 for one not opened, with the problems that the
+// directory pass finds in opening it.
+int64_t Run::inputLength(const ListedName& listed) {
+  if (!opensInput(listed.name, listed.cut)) {
+    if (listed.cut) {
+      problems_.say(listed.shown, kNameTooLong);
+    } else {
+      problems_.say(kEmptyLineSubject, kEmptyName);
+    }
     return 0;
   }
   FileStream input;
@@ -116,10 +117,7 @@ int32_t Run::enterName(const ListedName& listed, int64_t dataOffset) {
     default:
       break;
   }
-  const int64_t length = input.length();
-  const int32_t size = fittedSize(dataOffset, length);
-  if (length > 0 && size == 0) problems_.say(listed.shown, kTooLarge);
-  return size;
+  return input.length();
 }
 
 void Run::writeEntry(const ListedName& listed, int32_t size,
@@ -155,12 +153,14 @@ void Run::directoryPass(ListReader& list) {
   pack_.beginDirectoryPass();
   writeEmptyDirectory(pack_.stream());
   pack_.stream().seek(kFirstEntryOffset);
-  int64_t dataOffset = kDirectoryLength;
+  DataLayout layout;
   ListedName listed;
   while (readList(list, &listed)) {
-    const int32_t size = enterName(listed, dataOffset);
+    const int64_t length = inputLength(listed);
+    const int64_t dataOffset = layout.offset();
+    const int32_t size = layout.place(length);
+    if (length > 0 && size == 0) problems_.say(listed.shown, kTooLarge);
     writeEntry(listed, size, dataOffset);
-    dataOffset += size;
     pack_.checkWrites();
   }
   pack_.endPass();

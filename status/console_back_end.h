@@ -41,8 +41,6 @@ class ConsoleBackEnd {
   void flush();
   // Whether a key or a close notice came since the last test; clears that.
   bool keyTest();
-  // The codes kept so far, oldest first.
-  const KeyRing<kConsoleKeySlots>& keys() const { return keys_; }
 
  private:
   BatchedOutput& redirected();

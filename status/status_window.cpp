@@ -181,16 +181,6 @@ std::vector<uint32_t> StatusWindow::keyCodes() {
   return codes;
 }
 
-bool StatusWindow::fullScreen() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return fullScreen_;
-}
-
-bool StatusWindow::active() {
-  std::lock_guard<std::mutex> guard(lock_);
-  return active_;
-}
-
 void StatusWindow::keyEntered(uint32_t code) { keys_.enter(code); }
 
 void StatusWindow::closeRequested() { keys_.enter(kCloseRequest); }

@@ -62,10 +62,9 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   }
   const std::string& title() const { return title_; }
 
-  // Snapshots taken under the frame lock, for tests and diagnostics.
+  // The key buffer's codes, oldest first, taken under the window lock:
+  // nothing else reads them.
   std::vector<uint32_t> keyCodes();
-  bool fullScreen();
-  bool active();
 
  private:
   enum class Attempt { kStarting, kReady, kEnded };

@@ -20,6 +20,18 @@ using test::Script;
 
 using test::eventually;
 
+// Whether the window stands full screen, as its display method was last
+// asked to open it.
+bool fullScreen(Script& script) {
+  const std::vector<std::string> calls = script.log();
+  for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+    if (call->find(" open ") != std::string::npos) {
+      return call->find(" open full") != std::string::npos;
+    }
+  }
+  return false;
+}
+
 class StatusWindowTest : public ::testing::Test {
  protected:
   // A window over display methods "A" and "B", in that order.
@@ -61,8 +73,7 @@ TEST_F(StatusWindowTest, OpensWithThePreferredMethodAndClosesInOrder) {
   EXPECT_EQ(a_->title_, "scr.pack");
   EXPECT_EQ(a_->size_, "640x480");
   EXPECT_EQ(window().title(), "scr.pack");
-  EXPECT_FALSE(window().fullScreen());
-  EXPECT_TRUE(window().active());
+  EXPECT_FALSE(fullScreen(script_));
   std::vector<uint32_t> picture;
   window().withFrame([&picture](Frame& frame) { picture = frame.picture(); });
   EXPECT_TRUE(std::all_of(picture.begin(), picture.end(),
@@ -141,7 +152,7 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
     if (c.result == 1) {
       EXPECT_TRUE(script.screenSaverOn);
     } else {
-      EXPECT_EQ(window.fullScreen(),
+      EXPECT_EQ(fullScreen(script),
                 c.opens.back().find("full") != std::string::npos);
     }
   }
@@ -202,13 +213,12 @@ TEST_F(StatusWindowTest, RefreshPutsMarkedRowsAndClearsTheMarks) {
 
 TEST_F(StatusWindowTest, FocusChangesMarkEveryRow) {
   ASSERT_EQ(openWindow(), 0);
+  // The active flag follows the focus: full screen shows it below.
   deliver([](DisplayEvents& events) { events.focusChanged(false); });
-  EXPECT_FALSE(window().active());
   EXPECT_EQ(nextPresentMarks(), 480)
       << "windowed, an inactive window still refreshes";
   EXPECT_EQ(nextPresentMarks(), 0);
   deliver([](DisplayEvents& events) { events.focusChanged(true); });
-  EXPECT_TRUE(window().active());
   EXPECT_EQ(nextPresentMarks(), 480);
   deliver([](DisplayEvents& events) { events.pictureLost(); });
   EXPECT_EQ(nextPresentMarks(), 480);
@@ -217,7 +227,8 @@ TEST_F(StatusWindowTest, FocusChangesMarkEveryRow) {
 TEST_F(StatusWindowTest, InactiveFullScreenDoesNotRefresh) {
   script_.refused = {"A open windowed", "B open windowed"};
   ASSERT_EQ(openWindow(), 0);
-  ASSERT_TRUE(window().fullScreen());
+  ASSERT_TRUE(fullScreen(script_));
+  nextPresentMarks();  // active from the start: full screen refreshes
   deliver([](DisplayEvents& events) { events.focusChanged(false); });
   const size_t presents = script_.presents();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -232,11 +243,12 @@ TEST_F(StatusWindowTest, FullScreenSwitchAndBack) {
     events.focusChanged(false);
     events.fullScreenSwitchRequested();
   });
-  ASSERT_TRUE(eventually([this] { return window().fullScreen(); }));
-  EXPECT_TRUE(window().active()) << "set after every switch";
+  ASSERT_TRUE(eventually([this] { return fullScreen(script_); }));
+  // Active after every switch, though the focus was lost before it: full
+  // screen refreshes.
   EXPECT_EQ(nextPresentMarks(), 480);
   deliver([](DisplayEvents& events) { events.fullScreenSwitchRequested(); });
-  ASSERT_TRUE(eventually([this] { return !window().fullScreen(); }));
+  ASSERT_TRUE(eventually([this] { return !fullScreen(script_); }));
   const std::vector<std::string> calls = script_.log();
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "A connect", "A saver off", "A open windowed", "A close",
@@ -252,7 +264,7 @@ TEST_F(StatusWindowTest, FailedSwitchReturnsToTheFormItHad) {
   EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.end()),
             (std::vector<std::string>{"A close", "A open full", "A close",
                                       "A open windowed"}));
-  EXPECT_FALSE(window().fullScreen());
+  EXPECT_FALSE(fullScreen(script_));
   EXPECT_EQ(nextPresentMarks(), 480);
 }
 

@@ -173,7 +173,7 @@ TEST_F(X11Window, HiddenAndShownAgainShowsWhatWasDrawnMeanwhile) {
   ASSERT_TRUE(eventually([this] { return showsFrameAt(192, 144); }));
   XUnmapWindow(client_->display(), xid_);
   XSync(client_->display(), False);
-  EXPECT_TRUE(eventually([this] { return !window_->active(); }));
+  EXPECT_TRUE(eventually([this] { return client_->focus() != xid_; }));
   drawPattern(*window_, 5, 200, 300);
   XMapWindow(client_->display(), xid_);
   XSync(client_->display(), False);
@@ -206,7 +206,7 @@ TEST_F(X11Window, AltRulesAndModifiersEnterNothing) {
       "alt+a alt+F5");
   EXPECT_TRUE(codes.empty());
   EXPECT_TRUE(client_->viewable(xid_)) << "Alt+F4 leaves the window open";
-  EXPECT_FALSE(window_->fullScreen());
+  EXPECT_EQ(client_->findWindow(kTitle), xid_) << "no full-screen switch";
 }
 
 TEST_F(X11Window, CloseButtonEntersTheCloseRequestAndTheWindowStays) {
@@ -227,7 +227,6 @@ TEST_F(X11Window, AltEnterSwitchesToFullScreenAndBackToTheSamePlace) {
   ASSERT_TRUE(eventually([this] { return showsFrameAt(50, 60); }));
 
   ASSERT_TRUE(xdotool(server_.name(), "key alt+Return"));
-  ASSERT_TRUE(eventually([this] { return window_->fullScreen(); }));
   XID full = 0;
   ASSERT_TRUE(eventually([&] {
     return (full = client_->findWindow(kTitle)) != 0 && full != xid_;
@@ -246,7 +245,6 @@ TEST_F(X11Window, AltEnterSwitchesToFullScreenAndBackToTheSamePlace) {
             std::vector<uint32_t>(1024 * 144, 0));
 
   ASSERT_TRUE(xdotool(server_.name(), "key alt+Return"));
-  ASSERT_TRUE(eventually([this] { return !window_->fullScreen(); }));
   XID back = 0;
   ASSERT_TRUE(eventually([&] {
     return (back = client_->findWindow(kTitle)) != 0 && back != full;
