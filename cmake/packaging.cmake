@@ -2,8 +2,10 @@
 # pages and the reader library with its CMake package under a prefix;
 # CPack makes a .deb on Linux and a .zip on Windows from the same rules.
 #
-# Components: "tools" (the programs, man pages, README) and "dev" (the
-# reader library for C++ users). The Windows zip holds the tools only.
+# Components: "tools" (the programs, man pages, README), "library" (the
+# reader's shared library, where there is one) and "dev" (headers,
+# libraries to link, CMake and pkg-config files). The Windows zip holds
+# the tools only.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -11,6 +13,7 @@ include(CMakePackageConfigHelpers)
 if(WIN32)
   # A portable folder: the programs beside their README.
   set(SCRPACK_INSTALL_BINDIR .)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/resources.cmake)
 else()
   set(SCRPACK_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -37,11 +40,39 @@ foreach(page IN LISTS SCRPACK_TOOLS)
     VERBATIM)
   list(APPEND SCRPACK_MAN_PAGES ${out})
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES})
 if(WIN32)
-  install(FILES README.md DESTINATION . RENAME README.txt COMPONENT tools)
+  add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES})
+  # The zip's README.txt and LICENSE.txt: plain text with CR LF, for
+  # Notepad and whoever unpacks the zip.
+  set(windows_readme ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt)
+  add_custom_command(OUTPUT ${windows_readme}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/docs/windows_readme.txt.in
+            -DREADME=${PROJECT_SOURCE_DIR}/README.md -DOUTPUT=${windows_readme}
+            -DPROJECT_VERSION=${PROJECT_VERSION}
+            -P ${PROJECT_SOURCE_DIR}/cmake/windows/readme.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows_readme.txt.in ${PROJECT_SOURCE_DIR}/README.md
+            ${PROJECT_SOURCE_DIR}/cmake/windows/readme.cmake
+    COMMENT "Making the Windows README.txt"
+    VERBATIM)
+  add_custom_target(windows_readme ALL DEPENDS ${windows_readme})
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${windows_readme} ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
+    DESTINATION . COMPONENT tools)
 else()
-  install(FILES ${SCRPACK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+  # Installed compressed, as man reads them and Debian wants them.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  set(compressed_pages "")
+  foreach(page IN LISTS SCRPACK_MAN_PAGES)
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP_PROGRAM} -DINPUT=${page} -DOUTPUT=${page}.gz
+              -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+      VERBATIM)
+    list(APPEND compressed_pages ${page}.gz)
+  endforeach()
+  add_custom_target(man_pages ALL DEPENDS ${SCRPACK_MAN_PAGES} ${compressed_pages})
+  install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT tools)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tools)
 endif()
@@ -76,33 +107,21 @@ if(TARGET scrpack_reader)
 endif()
 
 set(CPACK_PACKAGE_NAME scrpack)
-set(CPACK_PACKAGE_VENDOR scrpack)
-set(CPACK_PACKAGE_CONTACT "scrpack maintainers <scrpack@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "packs pictures into one file, and lists, checks and extracts such packs")
-set(CPACK_PACKAGE_DESCRIPTION
-  "scrpack packs the files named in data/flist into the pack file velkoscr, \
-showing its progress in a status window or on the console; scrunpack lists, \
-checks and extracts such packs, and the reader library loads them in C++.")
+set(CPACK_PACKAGE_VENDOR "the scrpack authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "packs pictures into one file, and lists, checks and extracts such packs")
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL tools)
   set(CPACK_ARCHIVE_TOOLS_FILE_NAME scrpack-${PROJECT_VERSION}-win64)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The run-time libraries, found by dpkg-shlibdeps from the programs.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Xlib is loaded only when a display is named, so dpkg-shlibdeps cannot
-  # see it: without it the status lines go to the console.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxrandr2")
+  include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
 endif()
 include(CPack)

@@ -17,10 +17,11 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 check "cmake --install succeeds" test $? = 0
 
-for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1 \
-    share/man/man1/scrunpack.1 include/scrpack/reader/pack_reader.h \
-    lib/libscrpack_reader.a lib/cmake/scrpack/scrpackConfig.cmake \
-    lib/cmake/scrpack/scrpackConfigVersion.cmake; do
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1.gz \
+    share/man/man1/scrunpack.1.gz include/scrpack/reader/pack_reader.h \
+    "$libdir/libscrpack_reader.a" "$libdir/cmake/scrpack/scrpackConfig.cmake" \
+    "$libdir/cmake/scrpack/scrpackConfigVersion.cmake" share/doc/scrpack/copyright; do
   check "installs $file" test -f "$prefix/$file"
 done
 check "scrpack --version" test "$("$prefix/bin/scrpack" --version)" = "scrpack $version"
@@ -30,7 +31,7 @@ check "scrunpack --version" \
 # Every page has the sections a user looks for, and man finds nothing to
 # warn about in its roff.
 for page in scrpack scrunpack; do
-  file=$prefix/share/man/man1/$page.1
+  file=$prefix/share/man/man1/$page.1.gz
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >"$work/$page.txt")
   check "$page.1 renders without warnings" test -z "$warnings"
   [[ -n $warnings ]] && echo "$warnings"

@@ -1,25 +1,21 @@
-// Compiles docs/velkoscr.ksy with the Kaitai Struct compiler and parses a
-// pack with the result, printing its entries as JSON in the form that
+// Parses a pack with the JavaScript reader that compile.js made from
+// docs/velkoscr.ksy, printing its entries as JSON in the form that
 // "scrunpack list --json" uses: slot, name (bytes 0x80-0xFF as U+0080 to
-// U+00FF, the zero padding dropped), offset, size.
+// U+00FF, the zero padding dropped), offset, size, and the contents as hex.
 //
-// usage: node parse_pack.js FORMAT.ksy PACK
+// usage: node parse_pack.js Velkoscr.js PACK
 'use strict';
 const fs = require('fs');
-const yaml = require('js-yaml');
+const path = require('path');
 const KaitaiStream = require('kaitai-struct/KaitaiStream');
-const KaitaiStructCompiler = require('kaitai-struct-compiler');
 
-async function main() {
-  const [ksyPath, packPath] = process.argv.slice(2);
-  const description = yaml.load(fs.readFileSync(ksyPath, 'utf8'));
-  const files = await KaitaiStructCompiler.compile('javascript', description, null,
-                                                  false);
-  const source = Object.values(files)[0];
+function main() {
+  const [readerPath, packPath] = process.argv.slice(2);
   // The generated module defines itself through UMD; give it a CommonJS
   // module and the runtime it asks for.
   const module = { exports: {} };
-  const load = new Function('module', 'exports', 'require', source);
+  const load = new Function('module', 'exports', 'require',
+                            fs.readFileSync(path.resolve(readerPath), 'utf8'));
   load(module, module.exports, (name) =>
     name === 'kaitai-struct/KaitaiStream' ? KaitaiStream : require(name));
   const Velkoscr = module.exports.Velkoscr || module.exports;
@@ -40,7 +36,9 @@ async function main() {
   process.stdout.write(JSON.stringify(entries) + '\n');
 }
 
-main().catch((error) => {
+try {
+  main();
+} catch (error) {
   process.stderr.write(`parse_pack: ${error.stack || error}\n`);
   process.exit(2);
-});
+}
