@@ -13,8 +13,15 @@ platform::OpenOutcome FileStream::open(std::string path,
   return adopt(platform::openFile(std::move(path), mode, flags));
 }
 
-platform::OpenOutcome FileStream::createNew(const std::string& path) {
-  return adopt(platform::createNewFile(path));
+void FileStream::adoptFile(std::unique_ptr<platform::FileHandle> file) {
+  platform::OpenResult opened;
+  opened.file = std::move(file);
+  adopt(std::move(opened));
+}
+
+platform::FileHandle* FileStream::handle() {
+  flushWrites();
+  return file_.get();
 }
 
 platform::OpenOutcome FileStream::adopt(platform::OpenResult opened) {

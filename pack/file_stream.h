@@ -28,8 +28,10 @@ class FileStream {
   // inert. openReason() gives the system's words for a shortfall.
   platform::OpenOutcome open(std::string path, platform::OpenMode mode,
                              unsigned flags = 0);
-  // Creates |path| anew and opens it, as platform::createNewFile() does.
-  platform::OpenOutcome createNew(const std::string& path);
+  // Takes |file|, open already, in place of what the stream held.
+  void adoptFile(std::unique_ptr<platform::FileHandle> file);
+  // The open file, with what is buffered written out; null when closed.
+  platform::FileHandle* handle();
   bool isOpen() const { return file_ != nullptr; }
   const std::string& openReason() const { return openReason_; }
 

@@ -32,6 +32,7 @@ void ListReader::close() {
   file_.reset();
   openReason_.clear();
   readFailure_.clear();
+  digest_.reset();
   nameCut_ = false;
   chunk_.clear();
   chunkPos_ = 0;
@@ -49,6 +50,7 @@ int ListReader::rawPeek() {
   // this read still delivered.
   const size_t n = file_->readAt(filePos_, chunk_.data(), kChunk);
   chunk_.resize(n);
+  digest_.add(filePos_, chunk_.data(), n);
   if (n < kChunk && !file_->failure().empty()) {
     readFailure_ = file_->failure();
     rawEnd_ = true;

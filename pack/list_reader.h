@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/pack_format.h"
+#include "pack/read_digest.h"
 #include "platform/file.h"
 
 namespace scrpack {
@@ -47,6 +48,9 @@ class ListReader {
   // there), and the system's words for it.
   bool readFailed() const { return !readFailure_.empty(); }
   const std::string& readFailure() const { return readFailure_; }
+  // A digest of the file's bytes read since open: equal for two readers
+  // that read the same bytes.
+  uint64_t digest() const { return digest_.value(); }
   void close();
 
  private:
@@ -68,6 +72,7 @@ class ListReader {
   std::unique_ptr<platform::FileHandle> file_;
   std::string openReason_;
   std::string readFailure_;
+  ReadDigest digest_;
   bool nameCut_ = false;
   std::vector<unsigned char> chunk_;
   size_t chunkPos_ = 0;

@@ -1,24 +1,11 @@
 #include "pack/pack_file.h"
 
+#include "pack/list_reader.h"
 #include "pack/packing_run.h"
 #include "pack/problems.h"
-#include "platform/system.h"
+#include "platform/signals.h"
 
 namespace scrpack {
-namespace {
-
-// Names of our own for the temporary pack, tried in turn while one of
-// them is taken (by a run that was killed, say).
-constexpr int kTemporaryNames = 8;
-
-std::string temporaryName(int attempt) {
-  std::string name =
-      std::string(kPackPath) + "." + std::to_string(platform::processId());
-  if (attempt > 0) name += "-" + std::to_string(attempt);
-  return name + ".tmp";
-}
-
-}  // namespace
 
 PackFile::~PackFile() {
   if (temporary_) dropTemporary();
@@ -28,63 +15,75 @@ void PackFile::say(const char* phrase, const std::string& reason) {
   problems_.say(platform::shownPath(kPackPath), phrase, reason);
 }
 
+int PackFile::earnedStatus() const {
+  return problems_.count() > 0 ? kExitProblems : kExitPacked;
+}
+
 void PackFile::dropTemporary() {
   stream_.close();
   platform::removeOnInterrupt(std::string());
-  platform::removeFile(path_);
+  if (!new_.name.empty()) platform::removeFile(new_.name);
+  new_.name.clear();
   temporary_ = false;
 }
 
-void PackFile::beginDirectoryPass() {
-  if (platform::mayReplace(kPackPath)) {
-    for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
-      const std::string name = temporaryName(attempt);
-      // Before the file exists: an interrupt right after its creation
-      // must find its name already.
-      platform::removeOnInterrupt(name);
-      const platform::OpenOutcome made = stream_.createNew(name);
-      if (made == platform::OpenOutcome::kCreated) {
-        path_ = name;
-        temporary_ = true;
-        writable_ = true;
-        id_ = stream_.id();
-        return;
-      }
-      platform::removeOnInterrupt(std::string());
-      // Anything but a name that is taken means no file can be made here.
-      if (made != platform::OpenOutcome::kRefused) break;
-    }
-  }
-  path_ = kPackPath;
-  platform::removeFile(kPackPath);
+bool PackFile::openInPlace() {
   const platform::OpenOutcome opened =
       stream_.open(kPackPath, platform::OpenMode::kUpdate, platform::kNoFollow);
   if (opened == platform::OpenOutcome::kOpened ||
       opened == platform::OpenOutcome::kCreated) {
-    writable_ = true;
     id_ = stream_.id();
-    return;
+    return true;
   }
   stream_.close();
   say(kPackCannotBeWritten, stream_.openReason());
+  return false;
+}
+
+void PackFile::beginDirectoryPass() {
+  if (platform::mayReplace(kPackPath)) {
+    platform::removeStaleReplacements(kPackPath);
+    new_ = platform::createReplacement(kPackPath);
+    switch (new_.outcome) {
+      case platform::NewFileOutcome::kMade:
+        platform::removeOnInterrupt(new_.name);
+        stream_.adoptFile(std::move(new_.file));
+        temporary_ = true;
+        writable_ = true;
+        return;
+      case platform::NewFileOutcome::kFailed:
+        // Writing in place would put the old pack at stake for a failure
+        // that has nothing to do with the folder's leave.
+        say(kPackCannotBeWritten, new_.reason);
+        return;
+      case platform::NewFileOutcome::kDenied:
+        break;
+    }
+  }
+  // The old pack is the only copy from here on: an interrupt waits until
+  // it is whole again.
+  platform::setInterruptCourse(platform::InterruptCourse::kHold);
+  writable_ = openInPlace();
+  if (!writable_) {
+    platform::setInterruptCourse(platform::InterruptCourse::kExitAtOnce);
+  }
 }
 
 void PackFile::endPass() {
-  stream_.close();
+  if (temporary_) {
+    stream_.handle();  // writes out what is buffered
+  } else {
+    stream_.close();
+  }
   checkWrites();
 }
 
 void PackFile::beginCopyPass() {
-  if (!writable_) return;
-  stream_.open(path_, platform::OpenMode::kRewrite, platform::kNoFollow);
+  if (!writable_ || temporary_) return;
+  stream_.open(kPackPath, platform::OpenMode::kRewrite, platform::kNoFollow);
   if (stream_.isOpen() && stream_.id() == id_) return;
   stream_.close();
   writable_ = false;
-  if (temporary_) {
-    // What the name holds now is not ours to remove.
-    platform::removeOnInterrupt(std::string());
-    temporary_ = false;
-  }
   say(kPackReplaced);
 }
 
@@ -95,29 +94,47 @@ void PackFile::checkWrites() {
       stream_.writeFailure());
 }
 
-void PackFile::finish(int64_t end) {
+void PackFile::finish(int64_t end, bool listChanged) {
   if (writable_) {
     // An old pack written in place keeps no bytes past the new end.
     if (!temporary_ && stream_.length() > end) stream_.resize(end);
     stream_.sync();
     checkWrites();
-    stream_.close();
   }
-  if (!temporary_) return;
+  if (!temporary_) {
+    stream_.close();
+    if (writable_ && listChanged) {
+      problems_.say(platform::shownPath(kListPath), kListChangedInPlace);
+    }
+    return;
+  }
   if (writeFailed_) {
     dropTemporary();
     return;
   }
+  if (listChanged) {
+    dropTemporary();
+    problems_.say(platform::shownPath(kListPath), kListChangedLeft);
+    return;
+  }
   std::string reason;
-  if (!platform::replaceFile(path_, kPackPath, &reason)) {
+  platform::FileHandle* file = stream_.handle();
+  if (!file || !platform::putInPlace(new_, *file, kPackPath, &reason)) {
     copyInPlace();
     return;
   }
+  // The new pack is in place: whatever comes now, the run has earned its
+  // status.
+  platform::setInterruptCourse(platform::InterruptCourse::kEarned,
+                               earnedStatus());
   platform::removeOnInterrupt(std::string());
   temporary_ = false;
+  stream_.close();
+  platform::syncFolderOf(kPackPath);
 }
 
 void PackFile::copyInPlace() {
+  platform::setInterruptCourse(platform::InterruptCourse::kHold);
   FileStream target;
   const platform::OpenOutcome opened =
       target.open(kPackPath, platform::OpenMode::kUpdate, platform::kNoFollow);
@@ -125,11 +142,10 @@ void PackFile::copyInPlace() {
       opened != platform::OpenOutcome::kCreated) {
     say(kPackCannotBeWritten, target.openReason());
   } else {
-    FileStream source;
-    source.open(path_, platform::OpenMode::kRead, platform::kNoFollow);
-    const int64_t length = source.length();
-    if (source.copyTo(target, length) > 0) {
-      say(kPackIncomplete, source.readFailure());
+    const int64_t length = stream_.length();
+    stream_.seek(0);
+    if (stream_.copyTo(target, length) > 0) {
+      say(kPackIncomplete, stream_.readFailure());
     } else {
       target.resize(length);
       target.sync();

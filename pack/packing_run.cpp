@@ -10,7 +10,7 @@
 #include "pack/list_reader.h"
 #include "pack/pack_file.h"
 #include "pack/problems.h"
-#include "platform/system.h"
+#include "platform/signals.h"
 #include "status/status_output.h"
 
 namespace scrpack {
@@ -70,6 +70,7 @@ class Run {
   PackFile pack_;
   Directory directory_;
   bool listFailureSaid_ = false;
+  uint64_t listDigest_ = 0;  // of the bytes that the directory pass read
 };
 
 void writeEmptyDirectory(FileStream& pack) {
@@ -210,9 +211,14 @@ int Run::run() {
     sayList(kListCannotBeRead, list.openReason());
   } else {
     directoryPass(list);
+    listDigest_ = list.digest();
     list.close();
     if (!list.open()) sayList(kListReadFailed, list.openReason());
-    pack_.finish(copyPass(list));
+    const int64_t end = copyPass(list);
+    // Entries and contents agree only when both passes read one list; a
+    // list saved in between would pack one list's names with another's
+    // files.
+    pack_.finish(end, list.digest() != listDigest_);
   }
   return problems_.count() > 0 ? kExitProblems : kExitPacked;
 }
@@ -220,15 +226,20 @@ int Run::run() {
 }  // namespace
 
 int runPacking(StatusOutput& status) {
+  // Until the pack is in place, an interrupt ends the run at once and takes
+  // the new pack with it; a pack written in place is finished first; once
+  // the pack is in place, the run ends with the status it has earned.
+  platform::InterruptPolicy interrupts;
   status.open();
   int exitStatus;
   {
-    // Until the pack is in place, an interrupt ends the run at once and
-    // takes the temporary pack with it; in the final pause it ends the
-    // pause as usual.
-    platform::InterruptExit interrupts;
     Run run(status);
     exitStatus = run.run();
+  }
+  platform::setInterruptCourse(platform::InterruptCourse::kEarned, exitStatus);
+  if (const int interrupted = platform::heldInterruptStatus()) {
+    status.close();
+    return interrupted;
   }
   status.printLine(kFinalLine);
   status.pause(kFinalPauseMs);

@@ -25,6 +25,10 @@ const char kPackWriteFailedLeft[] = "write failed; velkoscr left as it was";
 const char kPackReplaced[] = "replaced during the run; nothing written to it";
 const char kListCannotBeRead[] = "cannot be read; velkoscr left as it was";
 const char kListReadFailed[] = "read failed; the list ends here";
+const char kListChangedLeft[] =
+    "changed during the run; velkoscr left as it was";
+const char kListChangedInPlace[] =
+    "changed during the run; the pack does not match it";
 
 void formatProblemLine(const std::string& subject, const char* phrase,
                        const std::string& reason, std::string* line) {

@@ -40,6 +40,8 @@ extern const char
 extern const char kPackReplaced[];      // "replaced during the run; nothing..."
 extern const char kListCannotBeRead[];  // "cannot be read; velkoscr left as..."
 extern const char kListReadFailed[];    // "read failed; the list ends here"
+extern const char kListChangedLeft[];   // "changed during the run; velkoscr..."
+extern const char kListChangedInPlace[];  // "changed during the run; the..."
 
 // "SUBJECT: PHRASE", with " (REASON)" after the phrase's first clause when
 // |reason| is not empty.

@@ -5,31 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-
 #include "platform/system.h"
 
 namespace scrpack {
 namespace platform {
-namespace {
-
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Signal handlers see only these.
-std::atomic<void (*)()> g_restoreHook{nullptr};
-char g_removePath[4096];
-std::atomic<bool> g_haveRemovePath{false};
-struct sigaction g_before[sizeof kInterrupts / sizeof kInterrupts[0]];
-
-void onInterrupt(int sig) {
-  if (void (*hook)() = g_restoreHook.load()) hook();
-  if (g_haveRemovePath.load()) ::unlink(g_removePath);
-  ::_exit(128 + sig);
-}
-
-}  // namespace
-
 void prepareProcess() {
   // A closed standard descriptor would be the next one that open() hands
   // out, and the status text would land in that file.
@@ -45,34 +24,6 @@ void prepareProcess() {
   // Writing to a pipe whose reader has gone must lose the text, not end
   // the run.
   ::signal(SIGPIPE, SIG_IGN);
-}
-
-void setSignalRestoreHook(void (*hook)()) { g_restoreHook = hook; }
-
-InterruptExit::InterruptExit() {
-  struct sigaction action;
-  ::memset(&action, 0, sizeof action);
-  action.sa_handler = onInterrupt;
-  ::sigemptyset(&action.sa_mask);
-  for (int sig : kInterrupts) ::sigaddset(&action.sa_mask, sig);
-  for (size_t i = 0; i < sizeof kInterrupts / sizeof kInterrupts[0]; ++i) {
-    ::sigaction(kInterrupts[i], &action, &g_before[i]);
-  }
-}
-
-InterruptExit::~InterruptExit() {
-  for (size_t i = 0; i < sizeof kInterrupts / sizeof kInterrupts[0]; ++i) {
-    ::sigaction(kInterrupts[i], &g_before[i], nullptr);
-  }
-}
-
-void removeOnInterrupt(const std::string& path) {
-  g_haveRemovePath = false;
-  if (path.empty() || path.size() >= sizeof g_removePath) return;
-  std::string native = path;
-  std::replace(native.begin(), native.end(), '\\', '/');
-  ::memcpy(g_removePath, native.c_str(), native.size() + 1);
-  g_haveRemovePath = true;
 }
 
 void sleepMicroseconds(int64_t microseconds) {

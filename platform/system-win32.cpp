@@ -8,21 +8,6 @@
 
 namespace scrpack {
 namespace platform {
-namespace {
-
-// Read by the console control handler, on a thread of the system's.
-char g_removePath[MAX_PATH + 1];
-std::atomic<bool> g_haveRemovePath{false};
-
-BOOL WINAPI onInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  // Our files share leave to delete: the file goes when the process ends.
-  if (g_haveRemovePath.load()) ::DeleteFileA(g_removePath);
-  return FALSE;  // the next handler, at last the system's, ends the process
-}
-
-}  // namespace
-
 void prepareProcess() {
   // A drive that is not ready or a file that cannot be found must never
   // stop the run with a dialog box.
@@ -40,19 +25,6 @@ void prepareProcess() {
       ::SetStdHandle(stream, nullptr);
     }
   }
-}
-
-void setSignalRestoreHook(void (*)()) {}
-
-InterruptExit::InterruptExit() { ::SetConsoleCtrlHandler(onInterrupt, TRUE); }
-
-InterruptExit::~InterruptExit() { ::SetConsoleCtrlHandler(onInterrupt, FALSE); }
-
-void removeOnInterrupt(const std::string& path) {
-  g_haveRemovePath = false;
-  if (path.empty() || path.size() >= sizeof g_removePath) return;
-  std::memcpy(g_removePath, path.c_str(), path.size() + 1);
-  g_haveRemovePath = true;
 }
 
 void sleepMicroseconds(int64_t microseconds) {

@@ -1,4 +1,5 @@
 // Small process-wide services: sleeping, the bell, the program's path.
+// Signals have platform/signals.h.
 #ifndef SCRPACK_PLATFORM_SYSTEM_H_
 #define SCRPACK_PLATFORM_SYSTEM_H_
 
@@ -13,26 +14,6 @@ namespace platform {
 // gives every missing standard stream a place that swallows what it gets,
 // so that no file the process opens can take a standard stream's place.
 void prepareProcess();
-
-// Runs first in every signal handler that ends the process, to put the
-// terminal back; it must be async-signal-safe. Null for none.
-void setSignalRestoreHook(void (*hook)());
-
-// While one lives, an interrupt (SIGINT, SIGTERM or SIGHUP; on Windows
-// Ctrl+C or Ctrl+Break) ends the process at once: the restore hook runs, the
-// file named by removeOnInterrupt() is removed, and the exit status is
-// 128 + the signal (on Windows the system's own for Ctrl+C). Afterwards
-// these signals are handled as before.
-class InterruptExit {
- public:
-  InterruptExit();
-  ~InterruptExit();
-  InterruptExit(const InterruptExit&) = delete;
-  InterruptExit& operator=(const InterruptExit&) = delete;
-};
-
-// The file that an interrupt removes; empty for none.
-void removeOnInterrupt(const std::string& path);
 
 // Sleeps at least |microseconds|; where the system sleeps in whole
 // milliseconds, rounded up to the next one.

@@ -11,7 +11,8 @@
 //
 // Keys are read from standard input without echo and without waiting for
 // Enter (VMIN 0, VTIME 0); the saved terminal mode comes back when the
-// console is destroyed and on every signal that stops or ends the process.
+// console is destroyed and on every signal that stops or ends the process
+// (platform/signals.h).
 #include <errno.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -24,7 +25,7 @@
 #include <atomic>
 #include <string>
 
-#include "platform/system.h"
+#include "platform/signals.h"
 #include "status/batched_output.h"
 #include "status/console.h"
 #include "window/cp437.h"
@@ -37,62 +38,12 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kCursorReplyWaitMs = 250;
 
-// Every catchable signal whose default ends the process, other than the
-// close notices below: each puts the terminal back first.
-constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT,   SIGABRT, SIGUSR1,  SIGUSR2,
-                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,  SIGXFSZ,
-                                 SIGSYS,  SIGTRAP,   SIGBUS,  SIGFPE,   SIGILL,
-                                 SIGSEGV, SIGIO,     SIGPWR,  SIGSTKFLT};
-
-// Signal handlers see only these.
-struct termios g_savedMode;
-std::atomic<bool> g_rawMode{false};
-std::atomic<int> g_closeNotices{0};
-// Set when the terminal's size may have changed; the size is read again at
-// the next print. Set at start, so the first print reads it.
+// Signal handlers see only this. Set when the terminal's size may have
+// changed; the size is read again at the next print. Set at start, so the
+// first print reads it.
 std::atomic<bool> g_resized{true};
 
-void applyRawMode() {
-  struct termios raw = g_savedMode;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(kIn, TCSANOW, &raw) == 0) g_rawMode = true;
-}
-
-void restoreMode() {
-  if (g_rawMode.exchange(false)) ::tcsetattr(kIn, TCSANOW, &g_savedMode);
-}
-
-void onCloseNotice(int) { ++g_closeNotices; }
-
 void onResize(int) { g_resized = true; }
-
-void onFatalSignal(int sig) {
-  restoreMode();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void onStop(int sig) {
-  restoreMode();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void onContinue(int) {
-  applyRawMode();
-  ::signal(SIGTSTP, onStop);
-}
-
-void installHandler(int sig, void (*handler)(int)) {
-  struct sigaction action;
-  ::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  ::sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(sig, &action, nullptr);
-}
 
 bool writeAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
@@ -331,32 +282,24 @@ void parseKeys(const std::string& in, bool utf8, std::vector<uint32_t>* codes) {
 class PosixConsole final : public Console {
  public:
   PosixConsole() {
-    const bool keyboard = ::isatty(kIn) && ::tcgetattr(kIn, &g_savedMode) == 0;
-    if (keyboard) {
-      applyRawMode();
-      // Other handlers that end the process put the terminal back too.
-      platform::setSignalRestoreHook(restoreMode);
-      for (int sig : kFatalSignals) installHandler(sig, onFatalSignal);
-      for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-        installHandler(sig, onFatalSignal);
-      }
-      installHandler(SIGTSTP, onStop);
-      installHandler(SIGCONT, onContinue);
-    }
-    installHandler(SIGHUP, onCloseNotice);
-    installHandler(SIGTERM, onCloseNotice);
+    // Signals that end or stop the process put the terminal back first.
+    keyboard_ = platform::enterKeyMode(kIn);
     const char* codeset = ::nl_langinfo(CODESET);
     utf8_ = codeset && ::strcmp(codeset, "UTF-8") == 0;
-    keyboard_ = g_rawMode;
     if (::isatty(kOut)) {
-      installHandler(SIGWINCH, onResize);
+      struct sigaction action;
+      ::memset(&action, 0, sizeof action);
+      action.sa_handler = onResize;
+      ::sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      ::sigaction(SIGWINCH, &action, nullptr);
       surface_ = std::make_unique<TerminalSurface>(utf8_, keyboard_, &input_);
     }
   }
 
   ~PosixConsole() override {
     flush();
-    restoreMode();
+    platform::leaveKeyMode();
   }
 
   TextSurface* surface() override { return surface_.get(); }
@@ -378,9 +321,6 @@ class PosixConsole final : public Console {
     }
     parseKeys(input_, utf8_, codes);
     input_.clear();
-    for (int n = g_closeNotices.exchange(0); n > 0; --n) {
-      codes->push_back(kCloseRequest);
-    }
   }
 
  private:

@@ -126,6 +126,9 @@ void makePrint(TextSurface& surface, TextCursor& cursor,
                const BellFunction& bell) {
   Printer printer(surface, cursor);
   printer.takePendingWrap();
+  // One tone per print however many BEL bytes it holds: a name of bells
+  // must not hold the run for a quarter second each.
+  bool rung = false;
   for (size_t i = 0; i < size; ++i) {
     if (!isControl(bytes[i])) {
       size_t end = i + 1;
@@ -136,7 +139,8 @@ void makePrint(TextSurface& surface, TextCursor& cursor,
     }
     switch (bytes[i]) {
       case kBel:
-        if (bell) bell();
+        if (bell && !rung) bell();
+        rung = true;
         break;
       case kBs:
         printer.backspace();

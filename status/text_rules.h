@@ -79,7 +79,8 @@ class TextSurface {
 };
 
 // One print of |size| bytes on |surface|. A print of zero bytes does
-// nothing at all, not even reach the surface.
+// nothing at all, not even reach the surface. The first BEL byte of a
+// print sounds |bell|; later ones in the same print are silent.
 void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
                const BellFunction& bell);
 

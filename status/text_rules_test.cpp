@@ -126,6 +126,18 @@ TEST(TextRules, BellWritesNothingAndKeepsTheRunForLater) {
   EXPECT_EQ(surface.bellRowText[0], "................");
 }
 
+// A line of bells sounds once, not once per byte: each tone takes its
+// time, and a list of such lines would hold the run for hours.
+TEST(TextRules, ALineOfBellsSoundsOnce) {
+  MemorySurface surface(16, 4);
+  surface.printLine(std::string(32768, '\x07'));
+  surface.printLine(
+      "a\x07"
+      "b\x07");
+  ASSERT_EQ(surface.bellAt.size(), 2u);
+  EXPECT_EQ(surface.row(1), "ab..............");
+}
+
 TEST(TextRules, StatusLinesFillTheRowsThenScrollOneByOne) {
   MemorySurface surface(16, 4);
   for (const char* line : {"one", "two", "three", "four"}) {

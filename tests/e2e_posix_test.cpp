@@ -44,14 +44,15 @@ std::string lines(const std::vector<std::string>& names) {
 }
 
 // The pack is replaced by a symbolic link to another file while the
-// directory pass has it open; the copy pass opens it again by name and
-// must neither follow the link nor write anywhere.
+// directory pass writes. Written in place, the copy pass opens it again by
+// name and must neither follow the link nor write anywhere; a new pack has
+// no name to swap while it is written, and takes the link's place.
 TEST(HeldRun, PackSwappedForALinkIsNeverWrittenThrough) {
   struct Case {
     const char* name;
-    bool inPlace;  // a read-only directory: no temporary file
+    bool inPlace;  // a read-only directory: no new file
   };
-  for (const Case c : {Case{"temporary pack", false}, Case{"in place", true}}) {
+  for (const Case c : {Case{"new pack", false}, Case{"in place", true}}) {
     TempDir dir, elsewhere;
     dir.write("data/flist", "a\nb\n");
     dir.write("data/a", "aaa");
@@ -69,18 +70,21 @@ TEST(HeldRun, PackSwappedForALinkIsNeverWrittenThrough) {
     ASSERT_TRUE(run.waitHeld()) << c.name;
     // Held before its second status line: the pack is open for the
     // directory pass.
-    const std::vector<std::string> stray = strayFiles(dir.path());
-    ASSERT_EQ(stray.size(), c.inPlace ? 0u : 1u) << c.name;
-    const fs::path swapped = dir.path() / (c.inPlace ? "velkoscr" : stray[0]);
+    ASSERT_EQ(strayFiles(dir.path()), std::vector<std::string>()) << c.name;
+    const fs::path swapped = dir.path() / "velkoscr";
     fs::remove(swapped);
     fs::create_symlink(elsewhere.path() / "victim", swapped);
     const ToolRun result = run.finish();
-    EXPECT_EQ(result.exitCode, 1) << c.name;
-    EXPECT_EQ(result.output, lines({"a", "b", kReplaced, "a", "b"}) + kFinal)
-        << c.name;
     EXPECT_EQ(elsewhere.read("victim"), "victim's bytes") << c.name;
-    if (!c.inPlace) {
-      EXPECT_EQ(dir.read("velkoscr"), "old pack") << c.name;
+    if (c.inPlace) {
+      EXPECT_EQ(result.exitCode, 1) << c.name;
+      EXPECT_EQ(result.output, lines({"a", "b", kReplaced, "a", "b"}) + kFinal)
+          << c.name;
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << c.name;
+      EXPECT_FALSE(fs::is_symlink(swapped)) << c.name;
+      EXPECT_EQ(dir.read("velkoscr"), packOf({{"a", "aaa"}, {"b", "bb"}}))
+          << c.name;
     }
   }
 }
@@ -123,7 +127,8 @@ TEST(HeldRun, FileChangedBetweenThePassesKeepsItsEntrysSize) {
 // Killed or interrupted at several points: velkoscr is always the old pack
 // or the complete new one. A catchable signal during the packing ends the
 // run at once with 128 + the signal and leaves no temporary file; in the
-// final pause the pack is complete already.
+// final pause the pack is in place, and every signal ends the run with the
+// status it has earned.
 TEST(HeldRun, InterruptedRunLeavesTheOldPackOrTheWholeNewOne) {
   const std::string newPack = packOf({{"a", "aaa"}, {"b", "bb"}});
   struct Point {
@@ -154,11 +159,11 @@ TEST(HeldRun, InterruptedRunLeavesTheOldPackOrTheWholeNewOne) {
       const ToolRun result = run.finish();
       EXPECT_EQ(dir.read("velkoscr"), point.packed ? newPack : "old pack")
           << what;
-      if (sig == SIGKILL) continue;  // a killed run cannot clean up
+      if (sig == SIGKILL) continue;  // see Kills.* for what it leaves
       EXPECT_EQ(strayFiles(dir.path()), std::vector<std::string>()) << what;
       if (!point.packed) {
         EXPECT_EQ(result.exitCode, 128 + sig) << what;
-      } else if (sig != SIGINT) {
+      } else {
         EXPECT_EQ(result.exitCode, 0) << what << ": the pause ends";
       }
     }

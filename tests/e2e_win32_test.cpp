@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,6 +148,24 @@ TEST_F(WindowsRun, OldPackHeldWithLeaveToDeleteIsReplaced) {
     ++files;
   }
   EXPECT_EQ(files, 2u) << "data and velkoscr, no temporary file";
+}
+
+// The new pack is named here while it is written; a run removes the files
+// of runs that died (no lock, and older than a minute, so that a run that
+// has just made its file and not yet locked it keeps it), and nothing else.
+TEST_F(WindowsRun, TemporaryFilesOfDeadRunsAreRemoved) {
+  const std::string dead = "velkoscr.0123456789abcdef.tmp";
+  const std::string young = "velkoscr.fedcba9876543210.tmp";
+  const std::string users = "velkoscr.backup.tmp";
+  for (const std::string& name : {dead, young, users}) dir_.write(name, "x");
+  const auto hourAgo = fs::last_write_time(at(dead)) - std::chrono::hours(1);
+  fs::last_write_time(at(dead), hourAgo);
+  fs::last_write_time(at(users), hourAgo);
+  EXPECT_EQ(run(), "a\r\na\r\n" + kFinal);
+  EXPECT_FALSE(dir_.exists(dead));
+  EXPECT_TRUE(dir_.exists(young));
+  EXPECT_TRUE(dir_.exists(users));
+  EXPECT_EQ(dir_.read("velkoscr").substr(1536), "aaa");
 }
 
 // Held without any sharing: neither deleted, nor opened, nor written.

@@ -6,16 +6,35 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace scrpack {
 namespace test {
+namespace {
+
+enum class InWrite { kYes, kNo, kUnknown };
+
+// Whether |pid| sits in a write() to its standard output: with the pipe
+// full, it is then held before anything that follows that write.
+InWrite inWriteToOutput(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number, fd;
+  if (!(in >> number)) return InWrite::kUnknown;  // no such file here
+  // "running" while it runs.
+  in >> fd;
+  return number == std::to_string(SYS_write) && fd == "0x1" ? InWrite::kYes
+                                                            : InWrite::kNo;
+}
+
+}  // namespace
 
 GatedRun::GatedRun(const std::filesystem::path& workDir, size_t allowed,
                    const ToolOptions& options) {
@@ -54,14 +73,21 @@ GatedRun::~GatedRun() {
   if (read_ >= 0) ::close(read_);
 }
 
-bool GatedRun::waitHeld() {
+bool GatedRun::waitHeld() { return waitFull(false); }
+
+bool GatedRun::waitInNextWrite() { return waitFull(true); }
+
+bool GatedRun::waitFull(bool inNextWrite) {
   if (!started()) return false;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     int queued = 0;
+    // The pipe fills with the last byte let through; the tool is held
+    // only once it has come to its next write.
     if (::ioctl(read_, FIONREAD, &queued) == 0 &&
-        queued == static_cast<int>(kPipeBytes)) {
+        queued == static_cast<int>(kPipeBytes) &&
+        (!inNextWrite || inWriteToOutput(pid_) != InWrite::kNo)) {
       return true;
     }
     if (::waitpid(pid_, &status_, WNOHANG) == pid_) {

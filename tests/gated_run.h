@@ -39,14 +39,20 @@ class GatedRun {
   // Whether the tool started with a pipe of one page.
   bool started() const { return pid_ > 0; }
   // Waits until the tool has written all it is allowed to; false when it
-  // ended first or did not get there within half a minute.
+  // ended first or did not get there within half a minute. The tool may
+  // still be on its way to its next write.
   bool waitHeld();
+  // The same, and then until the tool sits in its next write, blocked:
+  // whatever follows that write has not happened.
+  bool waitInNextWrite();
   void signal(int sig);
   // Lets the tool go on, reads its output to the end and waits for it. The
   // exit code is 128 + the signal for a tool that a signal ended.
   ToolRun finish();
 
  private:
+  bool waitFull(bool inNextWrite);
+
   pid_t pid_ = -1;
   int read_ = -1;
   size_t filler_ = 0;

@@ -338,6 +338,73 @@ TEST_F(Unpack, ExtractNamedEntriesAndReportDuplicatesAndDamage) {
             std::string::npos);
 }
 
+// Every entry that a lookup by its own name does not reach is a problem:
+// names the packer stored alike (case, a 40th byte) and, in a pack made
+// elsewhere, stored capitals that a lookup lowers onto a later name.
+TEST_F(Unpack, CheckReportsEveryEntryThatALookupMisses) {
+  const std::string x39(39, 'x');
+  {
+    SCOPED_TRACE("packed by scrpack");
+    dir_.write("data/flist",
+               "photo.jpg\nPHOTO.JPG\n" + x39 + "\n" + x39 + "1\n");
+    for (const std::string& name :
+         std::vector<std::string>{"photo.jpg", "PHOTO.JPG", x39, x39 + "1"}) {
+      dir_.write("data/" + name, jpegLike(name));
+    }
+    runTool(dir_.path());
+    const ToolRun run = unpack({"check"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("problem: slot 2 photo.jpg: same name as slot "
+                              "1; a reader finds only slot 1"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("problem: slot 4 " + x39 +
+                              ": same name as slot 3; a reader finds only "
+                              "slot 3"),
+              std::string::npos)
+        << run.output;
+  }
+  {
+    SCOPED_TRACE("made elsewhere");
+    writePack(PackBuilder()
+                  .slot(1, "Photo.jpg", 1536, 4)
+                  .slot(2, "photo.jpg", 1540, 4)
+                  .data(jpegLike("") + jpegLike(""))
+                  .bytes());
+    const ToolRun run = unpack({"check"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("problem: slot 1 Photo.jpg: looked up, its "
+                              "name leads to slot 2"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+// Extraction never replaces a file that it wrote itself, --force or not:
+// on a file system that ignores case (Windows), "PHOTO.JPG" leads to the
+// "photo.jpg" of slot 1, which stays. A file that was there before the
+// run is still replaced with --force.
+TEST_F(Unpack, ExtractNeverReplacesAFileItWrote) {
+  writePack(PackBuilder()
+                .slot(1, "photo.jpg", 1536, 1)
+                .slot(2, "PHOTO.JPG", 1537, 1)
+                .data("12")
+                .bytes());
+  fs::create_directory(dir_.path() / "out");
+  dir_.write("out/photo.jpg", "from before");
+  const ToolRun run = unpack({"extract", "-C", "out", "--force"});
+  EXPECT_EQ(dir_.read("out/photo.jpg"), "1");
+#ifdef _WIN32
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "scrunpack: slot 2 PHOTO.JPG: not extracted: an earlier entry "
+            "was written to that file, which wins\n");
+#else
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(dir_.read("out/PHOTO.JPG"), "2");
+#endif
+}
+
 // A pack with a line end and a zero byte among its contents, and a name
 // that is UTF-8.
 const std::string kSun = "SUN\n!";

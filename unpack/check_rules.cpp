@@ -106,23 +106,27 @@ void checkSequence(const PackReader& pack, Findings* out) {
   }
 }
 
+// Every entry that a reader looking for its own name does not reach is a
+// problem: a name that holds capitals or 40 bytes, or one stored by an
+// earlier entry already, exactly or as the reader looks names up.
 void checkNames(const PackReader& pack, Findings* out) {
-  std::map<std::string, const PackItem*> first;
   for (const PackItem& item : pack.items()) {
-    if (!pack.find(item.name)) {
+    const PackItem* found = pack.find(item.name);
+    if (!found) {
       // The packer lowers A-Z and keeps byte 39 zero; a reader looks names
       // up the same way.
       out->problem(item.slot, label(item) +
                                   ": a reader cannot find it by its name, "
                                   "which holds capitals or 40 bytes");
-    }
-    const auto inserted = first.emplace(item.name, &item);
-    if (!inserted.second) {
-      const PackItem& earlier = *inserted.first->second;
-      out->problem(item.slot, label(item) + ": same name as slot " +
-                                  std::to_string(earlier.slot) +
-                                  "; a reader finds only slot " +
-                                  std::to_string(earlier.slot));
+    } else if (found != &item) {
+      const std::string earlier = std::to_string(found->slot);
+      out->problem(
+          item.slot,
+          label(item) +
+              (found->name == item.name
+                   ? ": same name as slot " + earlier
+                   : ": looked up, its name leads to slot " + earlier) +
+              "; a reader finds only slot " + earlier);
     }
   }
 }

@@ -107,6 +107,24 @@ TEST(CheckRules, EachFaultGivesItsFindings) {
            .data(kA + kB)
            .bytes(),
        {{P, 2, "same name as slot 1; a reader finds only slot 1"}}},
+      {"stored capitals that lead to a later name",
+       PackBuilder()
+           .slot(1, "Photo.jpg", 1536, 6)
+           .slot(2, "photo.jpg", 1542, 6)
+           .data(kA + kB)
+           .bytes(),
+       {{P, 1,
+         "looked up, its name leads to slot 2; a reader finds only "
+         "slot 2"}}},
+      {"a 40th byte after an earlier name's 39",
+       PackBuilder()
+           .slot(1, std::string(39, 'x'), 1536, 6)
+           .slot(2, std::string(40, 'x'), 1542, 6)
+           .data(kA + kB)
+           .bytes(),
+       {{P, 2,
+         "looked up, its name leads to slot 1; a reader finds only "
+         "slot 1"}}},
       {"name that cannot be found",
        PackBuilder()
            .slot(1, "Cap.jpg", 1536, 0)

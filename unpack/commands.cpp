@@ -83,6 +83,8 @@ const char* writeFailure(WriteStatus status) {
       return "a symlink is on the way; it is not followed";
     case WriteStatus::kBlocked:
       return "a file or directory of that name is in the way";
+    case WriteStatus::kOurs:
+      return "an earlier entry was written to that file, which wins";
     default:
       return nullptr;
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -137,8 +138,22 @@ class PosixOutputTree final : public OutputTree {
     return systemError("cannot open a directory");
   }
 
-  static WriteResult createFile(int at, const std::string& name, int64_t size,
-                                const ContentsReader& contents) {
+  using FileKey = std::pair<dev_t, ino_t>;
+
+  // Whether |name| in |at| is a file that this tree wrote.
+  bool ours(int at, const std::string& name) const {
+    struct stat info;
+    return ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           written_.count(FileKey(info.st_dev, info.st_ino)) > 0;
+  }
+
+  void remember(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) == 0) written_.emplace(info.st_dev, info.st_ino);
+  }
+
+  WriteResult createFile(int at, const std::string& name, int64_t size,
+                         const ContentsReader& contents) {
     Fd file(::openat(at, name.c_str(),
                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      0666));
@@ -147,10 +162,12 @@ class PosixOutputTree final : public OutputTree {
         const int kind = kindAt(at, name);
         if (kind == S_IFLNK) return result(WriteStatus::kSymlink);
         if (kind == S_IFDIR) return result(WriteStatus::kBlocked);
+        if (ours(at, name)) return result(WriteStatus::kOurs);
         return result(WriteStatus::kExists);
       }
       return blockedAt(at, name, "cannot create the file");
     }
+    remember(file.get());
     std::string error;
     if (!writeAll(file.get(), size, contents, &error) || !file.close()) {
       if (error.empty())
@@ -161,11 +178,12 @@ class PosixOutputTree final : public OutputTree {
     return result(WriteStatus::kWritten);
   }
 
-  static WriteResult replaceFile(int at, const std::string& name, int64_t size,
-                                 const ContentsReader& contents) {
+  WriteResult replaceFile(int at, const std::string& name, int64_t size,
+                          const ContentsReader& contents) {
     const int kind = kindAt(at, name);
     if (kind == S_IFLNK) return result(WriteStatus::kSymlink);
     if (kind >= 0 && kind != S_IFREG) return result(WriteStatus::kBlocked);
+    if (ours(at, name)) return result(WriteStatus::kOurs);
     std::string temporary;
     Fd file;
     for (int n = 0; !file.valid() && n < 100; ++n) {
@@ -177,6 +195,7 @@ class PosixOutputTree final : public OutputTree {
       if (!file.valid() && errno != EEXIST) break;
     }
     if (!file.valid()) return systemError("cannot create the file");
+    remember(file.get());
     std::string error;
     if (!writeAll(file.get(), size, contents, &error) || !file.close()) {
       if (error.empty())
@@ -195,6 +214,7 @@ class PosixOutputTree final : public OutputTree {
   }
 
   Fd dir_;
+  std::set<FileKey> written_;  // every file this tree made
 };
 
 }  // namespace

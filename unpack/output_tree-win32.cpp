@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/error-win32.h"
@@ -104,6 +106,7 @@ class Win32OutputTree final : public OutputTree {
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         return result(WriteStatus::kBlocked);
       }
+      if (ours(file)) return result(WriteStatus::kOurs);
       if (!replace) return result(WriteStatus::kExists);
     }
     const std::string target =
@@ -115,10 +118,11 @@ class Win32OutputTree final : public OutputTree {
           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (!out.valid()) {
         if (::GetLastError() == ERROR_FILE_EXISTS) {
-          return result(WriteStatus::kExists);
+          return result(ours(file) ? WriteStatus::kOurs : WriteStatus::kExists);
         }
         return systemError("cannot create the file");
       }
+      remember(out.get());
       std::string error;
       if (!writeAll(out.get(), size, contents, &error) || !out.close()) {
         if (error.empty()) error = "cannot write";
@@ -137,7 +141,35 @@ class Win32OutputTree final : public OutputTree {
   }
 
  private:
+  // Volume serial number and file index: one file whatever its name.
+  using FileKey = std::pair<DWORD, uint64_t>;
+
+  static bool keyOf(HANDLE handle, FileKey* key) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return false;
+    *key = FileKey(info.dwVolumeSerialNumber,
+                   (static_cast<uint64_t>(info.nFileIndexHigh) << 32) |
+                       info.nFileIndexLow);
+    return true;
+  }
+
+  void remember(HANDLE handle) {
+    FileKey key;
+    if (keyOf(handle, &key)) written_.insert(key);
+  }
+
+  // Whether |path| leads to a file that this tree wrote.
+  bool ours(const std::string& path) const {
+    Handle probe(::CreateFileA(
+        path.c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    FileKey key;
+    return probe.valid() && keyOf(probe.get(), &key) && written_.count(key) > 0;
+  }
+
   std::string dir_;
+  std::set<FileKey> written_;  // every file this tree made
 };
 
 }  // namespace

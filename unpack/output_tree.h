@@ -21,6 +21,7 @@ enum class WriteStatus {
   kExists,   // the file is there and replacing was not asked for
   kSymlink,  // a symlink is on the way or is the file itself
   kBlocked,  // a file stands where a directory must be, or the reverse
+  kOurs,     // the file there is one that this tree wrote: never replaced
   kFailed,   // the system refused; the detail says why
 };
 
@@ -48,7 +49,9 @@ class OutputTree {
   // Creates the file at |path| below the directory, making the directories
   // on the way, and fills it with |size| bytes from |contents|. With
   // |replace|, an existing file is replaced as a whole: the new contents
-  // are written beside it first, so a failure leaves the old file.
+  // are written beside it first, so a failure leaves the old file. A file
+  // that this tree wrote is never replaced, whatever name leads to it (on
+  // a file system that ignores case, "A.JPG" leads to "a.jpg").
   virtual WriteResult write(const EntryPath& path, bool replace, int64_t size,
                             const ContentsReader& contents) = 0;
 };
