@@ -158,10 +158,11 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${dev_package})
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_DEV_DESCRIPTION "\
-read scrpack's picture packs from C++ programs
+read scrpack's picture packs from C and C++ programs
 The reader library loads the directory and the contents of a pack made
 by scrpack, and turns a damaged pack into an error value, never a crash
 or a read outside the pack.
 .
 This package holds the headers, the libraries and the files with which
-build systems find them, such as CMake's find_package(scrpack).")
+build systems find them: CMake's find_package(scrpack) and
+pkg-config's scrpack.pc.")

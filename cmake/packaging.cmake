@@ -92,6 +92,30 @@ if(TARGET scrpack_reader)
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/reader/pack_reader.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/scrpack/reader COMPONENT dev)
+  # The C interface: the shared library (scrpack::reader_c), its header at
+  # the top of the include directory, and scrpack.pc for pkg-config.
+  set_target_properties(scrpack_reader_shared PROPERTIES EXPORT_NAME reader_c)
+  target_include_directories(scrpack_reader_shared PUBLIC
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  install(TARGETS scrpack_reader_shared EXPORT scrpackTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+      NAMELINK_COMPONENT dev
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+  install(FILES ${PROJECT_SOURCE_DIR}/reader/scrpack_reader.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  # Found from its own place, so that the prefix may move.
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(SCRPACK_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  else()
+    file(RELATIVE_PATH SCRPACK_PC_PREFIX
+      /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+    string(REGEX REPLACE "/$" "" SCRPACK_PC_PREFIX "${SCRPACK_PC_PREFIX}")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/scrpack.pc.in
+    ${CMAKE_CURRENT_BINARY_DIR}/scrpack.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scrpack.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
   set(SCRPACK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/scrpack)
   install(EXPORT scrpackTargets NAMESPACE scrpack::
     DESTINATION ${SCRPACK_CMAKE_DIR} COMPONENT dev)

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <errno.h>
+#include <sys/stat.h>
+#endif
 
 #include "format/pack_format.h"
 #include "tests/pack_builder.h"
@@ -15,10 +22,16 @@ namespace {
 
 using test::PackBuilder;
 
-std::string contents(PackReader& reader, const PackItem& item) {
+std::string contents(const PackReader& reader, const PackItem& item) {
   std::vector<unsigned char> bytes;
   EXPECT_EQ(reader.read(item, &bytes), PackError::kNone);
   return std::string(bytes.begin(), bytes.end());
+}
+
+std::string viewed(const PackReader& reader, const PackItem& item) {
+  PackView view;
+  EXPECT_EQ(reader.view(item, &view), PackError::kNone);
+  return std::string(reinterpret_cast<const char*>(view.data), view.size);
 }
 
 TEST(PackReader, ListsNonEmptySlotsInOrder) {
@@ -152,7 +165,127 @@ TEST(PackReader, TooShortOrMissingPacksGiveErrors) {
   EXPECT_TRUE(reader.items().empty());
   std::vector<unsigned char> bytes;
   EXPECT_EQ(reader.read(PackItem(), &bytes), PackError::kNotOpen);
+  PackView view;
+  EXPECT_EQ(reader.view(PackItem(), &view), PackError::kNotOpen);
+  EXPECT_EQ(reader.openView(almost.data(), almost.size()),
+            PackError::kTooShort);
 }
+
+TEST(PackReader, OpenFailuresKeepTheSystemsReason) {
+  test::TempDir dir;
+  PackReader reader;
+  ASSERT_EQ(reader.open(dir.path() / "missing"), PackError::kCannotOpen);
+  const PackFailure failure = lastPackFailure();
+#ifdef _WIN32
+  EXPECT_EQ(failure.systemError, 2);  // ERROR_FILE_NOT_FOUND
+#else
+  EXPECT_EQ(failure.systemError, ENOENT);
+#endif
+  EXPECT_FALSE(failure.reason.empty());
+  EXPECT_EQ(describePackFailure(PackError::kCannotOpen),
+            "cannot open the pack (" + failure.reason + ")");
+  // Errors without a system reason are described as before.
+  EXPECT_EQ(describePackFailure(PackError::kTooShort),
+            describePackError(PackError::kTooShort));
+}
+
+TEST(PackReader, ViewsShowTheBytesInPlace) {
+  const std::string pack = PackBuilder()
+                               .slot(1, "a", 1536, 4)
+                               .slot(2, "b", 1540, 3)
+                               .slot(3, "bad", 1540, 30)
+                               .data("AAAABBB")
+                               .bytes();
+  PackReader borrowed;
+  ASSERT_EQ(borrowed.openView(pack.data(), pack.size()), PackError::kNone);
+  PackView view;
+  ASSERT_EQ(borrowed.view(borrowed.items()[1], &view), PackError::kNone);
+  // No copy: the view points into the caller's bytes.
+  EXPECT_EQ(static_cast<const void*>(view.data), pack.data() + 1540);
+  EXPECT_EQ(view.size, 3u);
+  view = PackView();
+  EXPECT_EQ(borrowed.view(borrowed.items()[2], &view), PackError::kOutOfRange);
+  EXPECT_EQ(view.data, nullptr);
+
+  test::TempDir dir;
+  dir.write("velkoscr", pack);
+  PackReader mapped;
+  ASSERT_EQ(mapped.open(dir.path() / "velkoscr"), PackError::kNone);
+  EXPECT_EQ(viewed(mapped, mapped.items()[0]), "AAAA");
+  EXPECT_EQ(viewed(mapped, mapped.items()[1]), "BBB");
+  EXPECT_EQ(mapped.view(mapped.items()[2], &view), PackError::kOutOfRange);
+
+  // Moving the reader keeps its views; the one moved from is closed.
+  PackView before;
+  ASSERT_EQ(mapped.view(mapped.items()[0], &before), PackError::kNone);
+  PackReader moved(std::move(mapped));
+  EXPECT_FALSE(mapped.isOpen());
+  EXPECT_TRUE(mapped.items().empty());
+  ASSERT_EQ(moved.view(moved.items()[0], &view), PackError::kNone);
+  EXPECT_EQ(view.data, before.data);
+  PackReader copied;
+  ASSERT_EQ(copied.openBytes(pack.data(), pack.size()), PackError::kNone);
+  moved = std::move(copied);
+  EXPECT_EQ(viewed(moved, moved.items()[1]), "BBB");
+  EXPECT_EQ(contents(moved, moved.items()[0]), "AAAA");
+}
+
+TEST(PackReader, OpensPathsOutsideTheAsciiRange) {
+  const std::string pack =
+      PackBuilder().slot(1, "a", 1536, 2).data("ok").bytes();
+  test::TempDir dir;
+  // Greek and CJK letters: outside any single ANSI code page on Windows.
+  const std::filesystem::path name =
+      dir.path() / std::filesystem::u8path("\xCE\xB1\xE5\x9C\x96.pack");
+  test::writeFile(name, pack);
+  PackReader reader;
+  ASSERT_EQ(reader.open(name), PackError::kNone);
+  EXPECT_EQ(viewed(reader, reader.items()[0]), "ok");
+}
+
+TEST(PackReader, FindsLettersAbove0x7FInTheCallersLocaleWhenAsked) {
+  const std::string pack = PackBuilder().slot(1, "\xE0.jpg", 1536, 0).bytes();
+  PackReader reader;
+  ASSERT_EQ(reader.openBytes(pack.data(), pack.size()), PackError::kNone);
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  // Latin-1, or its Windows code page: both have 0xC0 upper and 0xE0 lower.
+  const bool latin1 = std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr ||
+                      std::setlocale(LC_CTYPE, ".1252") != nullptr;
+  const PackItem* asked = reader.find("\xC0.JPG", NameCase::kLocale);
+  const PackItem* plain = reader.find("\xC0.JPG");
+  std::setlocale(LC_CTYPE, saved.c_str());
+  EXPECT_EQ(plain, nullptr);
+  if (!latin1) GTEST_SKIP() << "no Latin-1 locale";
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->slot, 1);
+  // In the C locale no byte above 0x7F is upper case.
+  EXPECT_EQ(reader.find("\xC0.JPG", NameCase::kLocale), nullptr);
+}
+
+#ifndef _WIN32
+TEST(PackReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  test::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+  };
+  const Case cases[] = {{"a FIFO with no writer", fifo},
+                        {"a directory", dir.path()},
+                        {"a device", "/dev/null"}};
+  for (const Case& c : cases) {
+    PackReader reader;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(reader.open(c.path), PackError::kCannotOpen) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << c.what;
+    EXPECT_EQ(lastPackFailure().reason, "not a file") << c.what;
+    EXPECT_EQ(lastPackFailure().systemError, 0) << c.what;
+    EXPECT_FALSE(reader.isOpen()) << c.what;
+  }
+}
+#endif
 
 TEST(PackReader, ReadsFromAFileOnDemand) {
   const std::string pack = PackBuilder()
@@ -165,14 +298,22 @@ TEST(PackReader, ReadsFromAFileOnDemand) {
   PackReader reader;
   ASSERT_EQ(reader.open((dir.path() / "velkoscr").string()), PackError::kNone);
   ASSERT_EQ(reader.items().size(), 2u);
+  EXPECT_EQ(viewed(reader, reader.items()[1]), "BBB");
   EXPECT_EQ(contents(reader, reader.items()[1]), "BBB");
   EXPECT_EQ(contents(reader, reader.items()[0]), "AAAA");
 
-  // A pack cut after it was opened: the reads fail, nothing else.
+  // A pack cut after it was opened: the reads fail, nothing else. Windows
+  // refuses to cut a mapped file, so there the reads go on as before.
   dir.write("velkoscr", pack.substr(0, 1538));
+#ifdef _WIN32
+  EXPECT_EQ(contents(reader, reader.items()[1]), "BBB");
+#else
   std::vector<unsigned char> bytes;
   EXPECT_EQ(reader.read(reader.items()[1], &bytes), PackError::kCannotRead);
   EXPECT_TRUE(bytes.empty());
+  EXPECT_NE(describePackFailure(PackError::kCannotRead).find("shorter"),
+            std::string::npos);
+#endif
 }
 
 TEST(PackReader, NoticesBytesInSlotZero) {

@@ -24,6 +24,17 @@ ensure_packages() {
 jobs() { nproc 2>/dev/null || echo 2; }
 
 # The packages that building and running the tool needs on Linux.
-SCRPACK_BUILD_PACKAGES=(cmake g++ make libx11-dev libxrandr-dev)
+SCRPACK_BUILD_PACKAGES=(cmake g++ make libx11-dev libxrandr-dev libjpeg62-turbo-dev
+  libpng-dev)
 # The cross compiler for scrpack.exe (the -posix variant has std::thread).
-SCRPACK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
+SCRPACK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  nasm dpkg-dev)
+
+# windows_libjpeg: libjpeg-turbo for the Windows tree, built once into
+# build-deps/ from Debian's source package; prints the CMake option that
+# points the tree at it.
+windows_libjpeg() {
+  local prefix
+  prefix=$("$root/scripts/libjpeg_win64" "$root/build-deps") || return 1
+  echo "-DSCRPACK_LIBJPEG_PREFIX=$prefix"
+}

@@ -21,7 +21,9 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1.gz \
     share/man/man1/scrunpack.1.gz include/scrpack/reader/pack_reader.h \
     "$libdir/libscrpack_reader.a" "$libdir/cmake/scrpack/scrpackConfig.cmake" \
-    "$libdir/cmake/scrpack/scrpackConfigVersion.cmake" share/doc/scrpack/copyright; do
+    "$libdir/cmake/scrpack/scrpackConfigVersion.cmake" share/doc/scrpack/copyright \
+    include/scrpack_reader.h "$libdir/libscrpack_reader.so.1" \
+    "$libdir/pkgconfig/scrpack.pc"; do
   check "installs $file" test -f "$prefix/$file"
 done
 check "scrpack --version" test "$("$prefix/bin/scrpack" --version)" = "scrpack $version"
@@ -63,6 +65,41 @@ output=$(cd "$work/example" && "$work/consumer/read_pack")
 sun_bytes=$(stat -c %s "$source_dir/example/data/sun.jpg")
 check "the consumer reads a picture from the pack" \
   grep -qx "sun.jpg: $sun_bytes bytes, ready to decode" <<<"$output"
+
+# The C interface: the shared library under its soname, the C consumer
+# built by find_package and again by pkg-config, and the Python example.
+check "the shared library's soname is libscrpack_reader.so.1" \
+  grep -q 'SONAME.*\[libscrpack_reader.so.1\]' \
+  <<<"$(readelf -d "$prefix/$libdir/libscrpack_reader.so.1")"
+# Functions and data, without the symbol version's own name.
+exported=$(nm -D --defined-only --without-symbol-versions \
+  "$prefix/$libdir/libscrpack_reader.so.1" | awk '$2 != "A" {print $3}')
+check "the shared library exports the C interface only" \
+  test -z "$(grep -v '^scrpack_' <<<"$exported")"
+check "the shared library exports scrpack_reader_view" \
+  grep -qx scrpack_reader_view <<<"$exported"
+sun_head=$(head -c 2 "$source_dir/example/data/sun.jpg" | od -An -tx1 | xargs)
+c_line="sun.jpg: $sun_bytes bytes in place, starting $sun_head"
+output=$(cd "$work/example" && "$work/consumer/read_pack_c")
+check "the find_package C consumer views a picture in the pack" \
+  grep -qx "$c_line" <<<"$output"
+flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs scrpack)
+cc -o "$work/read_pack_pc" "$source_dir/tests/consumer/read_pack.c" $flags \
+  >"$work/pkg-config.log" 2>&1
+built=$?
+check "a C consumer builds with pkg-config scrpack" test $built = 0
+[[ $built != 0 ]] && cat "$work/pkg-config.log"
+output=$(cd "$work/example" &&
+  LD_LIBRARY_PATH=$prefix/$libdir "$work/read_pack_pc")
+check "the pkg-config consumer views a picture in the pack" \
+  grep -qx "$c_line" <<<"$output"
+output=$(python3 "$source_dir/docs/read_pack.py" \
+  "$prefix/$libdir/libscrpack_reader.so.1" "$work/example/velkoscr" Sun.jpg 2>&1)
+check "the Python example lists the pack" \
+  grep -qx "slot 2: [0-9]* bytes b'board.jpg'" <<<"$output"
+check "the Python example views a picture" \
+  grep -qx "Sun.jpg: $sun_bytes bytes, starts with ffd8" <<<"$output"
+[[ $output == *"Sun.jpg: $sun_bytes"* ]] || echo "$output"
 
 # An older major version is not what the package offers.
 cat >"$work/major.cmake" <<EOM

@@ -44,6 +44,24 @@ inline std::string jpegLike(const std::string& middle) {
   return "\xFF\xD8" + middle + "\xFF\xD9";
 }
 
+// A sound 8 x 8 grey JPEG of 159 bytes, dark or light: two pictures of
+// the same size with different contents.
+inline std::string tinyJpeg(bool light = false) {
+  static const char kHex[] =
+      "ffd8ffe000104a46494600010100000100010000ffdb004300100b0c0e0c0a10"
+      "0e0d0e1211101318281a181616183123251d283a333d3c3933383740485c4e40"
+      "4457453738506d51575f626768673e4d71797064785c656763ffc0000b080008"
+      "000801011100ffc40014000100000000000000000000000000000006ffc40014"
+      "100100000000000000000000000000000000ffda0008010100003f0026ffd9";
+  std::string bytes;
+  for (size_t i = 0; kHex[i] && kHex[i + 1]; i += 2) {
+    bytes +=
+        static_cast<char>(std::stoi(std::string(kHex + i, 2), nullptr, 16));
+  }
+  if (light) bytes[156] = 'H';
+  return bytes;
+}
+
 }  // namespace test
 }  // namespace scrpack
 

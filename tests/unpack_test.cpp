@@ -12,6 +12,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -89,9 +90,11 @@ struct Listed {
 std::vector<Listed> sampleTree() {
   std::string binary;
   for (int i = 0; i < 70000; ++i) binary += static_cast<char>(i * 7 % 251);
-  return {{"Sun.JPG", jpegLike(binary)},
-          {"pics/Cat.jpg", jpegLike("cat")},
-          {"caf\xE9.jpg", jpegLike(std::string("\0\r\n\x1A", 4))},
+  // Bytes after a picture's end are not the picture's: the decoder stops
+  // at its end marker.
+  return {{"Sun.JPG", tinyJpeg() + binary},
+          {"pics/Cat.jpg", tinyJpeg()},
+          {"caf\xE9.jpg", tinyJpeg(true) + std::string("\0\r\n\x1A", 4)},
           {"empty.jpg", ""},
           {"notes.txt", "plain text\n"}};
 }
@@ -121,17 +124,25 @@ TEST_F(Unpack, RoundTripThroughThePacker) {
   }
   const ToolRun listed = unpack({"list"});
   EXPECT_EQ(listed.exitCode, 0);
-  EXPECT_NE(listed.output.find("   1       1536      70004  sun.jpg\n"),
+  EXPECT_NE(listed.output.find("   1       1536      70159  sun.jpg\n"),
             std::string::npos)
       << listed.output;
   EXPECT_NE(listed.output.find("  \"caf\\xE9.jpg\"\n"), std::string::npos);
 
-  // Warnings only (an empty entry, a text file): still a sound pack.
+  // The pack is as the list says, but an empty entry and a text file are
+  // no pictures.
   const ToolRun checked = unpack({"check", "--list", "."});
-  EXPECT_EQ(checked.exitCode, 0) << checked.output;
-  EXPECT_NE(checked.output.find("velkoscr: 5 entries, 0 problems, 2 warnings"),
+  EXPECT_EQ(checked.exitCode, 1) << checked.output;
+  EXPECT_EQ(checked.output,
+            "problem: slot 4 empty.jpg: empty (size 0)\n"
+            "problem: slot 5 notes.txt: not a JPEG picture\n"
+            "velkoscr: 5 entries, 2 problems, 0 warnings\n");
+  const ToolRun sized = unpack({"list", "-l"});
+  EXPECT_NE(sized.output.find("70159        8 x 8  sun.jpg\n"),
             std::string::npos)
-      << checked.output;
+      << sized.output;
+  EXPECT_NE(sized.output.find("0            -  empty.jpg\n"), std::string::npos)
+      << sized.output;
 
   fs::create_directory(dir_.path() / "out");
   const ToolRun extracted = unpack({"extract", "-C", "out"});
@@ -144,12 +155,12 @@ TEST_F(Unpack, RoundTripThroughThePacker) {
 
 TEST_F(Unpack, CheckComparesWithTheListAsThePackerWouldPackNow) {
   dir_.write("data/flist", "a.jpg\nb.jpg\n");
-  dir_.write("data/a.jpg", jpegLike("a"));
-  dir_.write("data/b.jpg", jpegLike("b"));
+  dir_.write("data/a.jpg", tinyJpeg());
+  dir_.write("data/b.jpg", tinyJpeg(true));
   ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
   EXPECT_EQ(unpack({"check", "--list", "."}).exitCode, 0);
 
-  dir_.write("data/b.jpg", jpegLike("B"));  // same size, other bytes
+  dir_.write("data/b.jpg", tinyJpeg());  // same size, other bytes
   dir_.write("data/flist", "a.jpg\nb.jpg\nnew.jpg\n");
   const JsonValue report = json({"check", "--json", "--list", "."}, 1);
   ASSERT_EQ(report["problems"].items.size(), 2u) << "one per difference";
@@ -168,7 +179,7 @@ TEST_F(Unpack, CheckComparesWithTheListAsThePackerWouldPackNow) {
 
 TEST_F(Unpack, ExitStatusesAndMessages) {
   const std::string sound =
-      PackBuilder().slot(1, "a.jpg", 1536, 4).data(jpegLike("")).bytes();
+      PackBuilder().slot(1, "a.jpg", 1536, 159).data(tinyJpeg()).bytes();
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
@@ -176,12 +187,12 @@ TEST_F(Unpack, ExitStatusesAndMessages) {
     int exitCode;
     const char* output;  // part of standard output or of standard error
   };
-  const std::string warned = PackBuilder().slot(1, "e", 1536, 0).bytes();
+  const std::string warned = PackBuilder().slot(0, "zero", 0, 0).bytes();
   const std::string trailing = sound + "x";
   const std::string cut(1000, '\0');
   const Case cases[] = {
       {"sound", {"check"}, &sound, 0, "1 entry, 0 problems, 0 warnings"},
-      {"warnings only", {"check"}, &warned, 0, "warning: slot 1 e"},
+      {"warnings only", {"check"}, &warned, 0, "warning: slot 0 is not"},
       {"problem", {"check"}, &trailing, 1, "problem: 1 bytes after"},
       {"cut directory", {"check"}, &cut, 1, "the pack is truncated"},
       {"cut directory, list",
@@ -509,8 +520,9 @@ TEST_F(UnpackCommand, List) {
        nullptr,
        2,
        "",
-       usageError("the command (list, check or extract) comes before "
-                  "'--json'"),
+       usageError(
+           "the command (list, check, extract, sheet or show) comes before "
+           "'--json'"),
        false},
   });
 }
@@ -872,6 +884,21 @@ TEST_F(Unpack, StandardOutputOnATerminalIsRefused) {
       EXPECT_EQ(shown, "");
     }
     EXPECT_EQ(errorsDir.read("stderr"), c.errors);
+  }
+}
+#endif
+
+#ifndef _WIN32
+// A FIFO with no writer as the pack: every command refuses it at once
+// instead of waiting for a writer.
+TEST_F(Unpack, AFifoAsThePackIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_.path() / "velkoscr").c_str(), 0600), 0);
+  for (const char* command : {"list", "check", "extract"}) {
+    const ToolRun run = unpack({command});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_NE(run.errors.find("velkoscr: cannot open the pack (not a file)"),
+              std::string::npos)
+        << command << ": " << run.errors;
   }
 }
 #endif

@@ -44,6 +44,13 @@ const Option kStdout = {
     "write the entries' bytes to standard output, in slot\norder, "
     "and nothing else there",
     [](Arguments* a, const std::string&) { a->toStandardOutput = true; }};
+const Option kLong = {
+    'l', "long", nullptr,
+    "also each picture's width and height, from its header",
+    [](Arguments* a, const std::string&) { a->longList = true; }};
+const Option kOutput = {
+    'o', "output", "FILE", "write the sheet to FILE (default: velkoscr.png)",
+    [](Arguments* a, const std::string& value) { a->sheetFile = value; }};
 const Option kVerbose = {'v', "verbose", nullptr, "name each file written",
                          [](Arguments* a, const std::string&) {
                            a->verbosity = Verbosity::kVerbose;
@@ -68,12 +75,13 @@ const std::vector<CommandSpec>& commands() {
        Command::kList,
        false,
        "one row per entry (slot, offset, size, name), then the totals",
-       {&kJson, &kFile}},
+       {&kLong, &kJson, &kFile}},
       {"check",
        "t",
        Command::kCheck,
        false,
-       "one line for each thing wrong with the pack, then a summary",
+       "one line for each thing wrong with the pack, every entry\n"
+       "decoded as a JPEG picture, then a summary",
        {&kJson, &kListDir, &kFile}},
       {"extract",
        "x",
@@ -83,6 +91,21 @@ const std::vector<CommandSpec>& commands() {
        "files; a NAME is a shell pattern (*, ?, [...],\n\\ before one of "
        "them), quoted so that the shell leaves it",
        {&kDirectory, &kForce, &kStdout, &kVerbose, &kQuiet, &kFile}},
+      {"sheet",
+       "s",
+       Command::kSheet,
+       false,
+       "draw every entry as a thumbnail with its slot and name\n"
+       "into a PNG contact sheet; exit status 1 when an entry is\n"
+       "no sound picture",
+       {&kOutput, &kFile}},
+      {"show",
+       "v",
+       Command::kShow,
+       false,
+       "the contact sheet in a window: arrows or a click pick,\n"
+       "Enter shows the picture, Escape goes back and ends",
+       {&kFile}},
   };
   return kCommands;
 }
@@ -227,7 +250,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
   }
   if (!spec && !first.empty() && first[0] == '-') {
     return failed(parsed,
-                  "the command (list, check or extract) comes "
+                  "the command (list, check, extract, sheet or show) comes "
                   "before '" +
                       first + "'");
   }
@@ -275,7 +298,8 @@ std::string usageText() {
   }
   text +=
       "       scrunpack --help | --version\n"
-      "Lists, checks and extracts the entries of a pack made by scrpack.\n"
+      "Lists, checks, extracts and shows the entries of a pack made by "
+      "scrpack.\n"
       "PACK defaults to velkoscr; - reads the pack from standard input.\n"
       "Options may stand anywhere after the command; -- ends them.\n";
   for (const CommandSpec& c : commands()) {
@@ -287,8 +311,8 @@ std::string usageText() {
   for (const Option& option : kGeneral) text += line(option);
   text +=
       "\n"
-      "Exit status: 0 fine, 1 problems found, 2 usage error or unreadable "
-      "pack.\n";
+      "Exit status: 0 fine, 1 problems found, 2 usage error, unreadable "
+      "pack\nor no display.\n";
   return text;
 }
 

@@ -10,7 +10,7 @@
 namespace scrpack {
 namespace unpack {
 
-enum class Command { kHelp, kVersion, kList, kCheck, kExtract };
+enum class Command { kHelp, kVersion, kList, kCheck, kExtract, kSheet, kShow };
 
 enum class Verbosity { kQuiet, kNormal, kVerbose };
 
@@ -25,6 +25,7 @@ struct Arguments {
   bool packIsOperand = false;
   bool packFromOption = false;  // -f PACK
   bool json = false;            // list, check
+  bool longList = false;        // list -l: each picture's size too
   bool hasListDir = false;      // check --list DIR
   std::string listDir;
   std::string outputDir = ".";               // extract -C DIR
@@ -32,6 +33,7 @@ struct Arguments {
   bool toStandardOutput = false;             // extract -O
   Verbosity verbosity = Verbosity::kNormal;  // extract -v, -q
   std::vector<std::string> names;            // extract: patterns
+  std::string sheetFile = "velkoscr.png";    // sheet -o FILE
   // What is wrong with the command line; empty when it is usable.
   std::string error;
 };

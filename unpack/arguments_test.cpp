@@ -88,7 +88,8 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{}, "no command given"},
       {{"unpack"}, "unknown command 'unpack'"},
       {{"--json", "list"},
-       "the command (list, check or extract) comes before '--json'"},
+       "the command (list, check, extract, sheet or show) comes before "
+       "'--json'"},
       {{"list", "a", "b"}, "list takes one pack, not 'b'"},
       {{"list", "-f", "p", "a"}, "list takes one pack, not 'a'"},
       {{"list", "--force"}, "unknown option '--force' for list"},
@@ -103,10 +104,31 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"extract", "--force=yes"}, "--force takes no value"},
       {{"extract", "-vx"}, "unknown option '-x' for extract"},
       {{"check", "--bogus"}, "unknown option '--bogus' for check"},
+      {{"check", "-l"}, "unknown option '-l' for check"},
+      {{"sheet", "-o"}, "-o needs FILE"},
+      {{"sheet", "--json"}, "unknown option '--json' for sheet"},
+      {{"show", "a", "b"}, "show takes one pack, not 'b'"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseArguments(c.arguments).error, c.error) << c.error;
   }
+}
+
+TEST(Arguments, PictureCommandsAndTheirOptions) {
+  Arguments a = parseArguments({"l", "-l", "p"});
+  EXPECT_EQ(a.error, "");
+  EXPECT_TRUE(a.longList);
+  EXPECT_EQ(a.pack, "p");
+  a = parseArguments({"sheet", "p", "-o", "s.png"});
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.command, Command::kSheet);
+  EXPECT_EQ(a.pack, "p");
+  EXPECT_EQ(a.sheetFile, "s.png");
+  EXPECT_EQ(parseArguments({"s", "--output=x.png"}).sheetFile, "x.png");
+  EXPECT_EQ(parseArguments({"sheet"}).sheetFile, "velkoscr.png");
+  a = parseArguments({"v", "-f", "q"});
+  EXPECT_EQ(a.command, Command::kShow);
+  EXPECT_EQ(a.pack, "q");
 }
 
 TEST(Arguments, HelpNamesEveryCommandAndOption) {
@@ -115,7 +137,9 @@ TEST(Arguments, HelpNamesEveryCommandAndOption) {
        {"scrunpack list|l", "scrunpack check|t", "scrunpack extract|x",
         "  -O, --stdout ", "  -f, --file PACK ", "      --list DIR ",
         "  -C DIR ", "  -v, --verbose ", "  -q, --quiet ", "      --force ",
-        "      --json ", "  -h, --help ", "      --version "}) {
+        "      --json ", "  -h, --help ", "      --version ",
+        "scrunpack sheet|s", "scrunpack show|v", "  -l, --long ",
+        "  -o, --output FILE "}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   size_t start = 0;

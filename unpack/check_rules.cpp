@@ -131,31 +131,6 @@ void checkNames(const PackReader& pack, Findings* out) {
   }
 }
 
-void checkContents(PackReader& pack, const PackItem& item, Findings* out) {
-  if (item.size == 0) {
-    out->warning(item.slot, label(item) + ": empty (size 0)");
-    return;
-  }
-  if (!pack.inRange(item)) return;
-  unsigned char head[2] = {};
-  unsigned char tail[2] = {};
-  const bool sized = item.size >= 2;
-  const bool headOk = sized &&
-                      pack.read(item, 0, head, 2) == PackError::kNone &&
-                      head[0] == 0xFF && head[1] == 0xD8;
-  const bool tailOk =
-      sized && pack.read(item, item.size - 2, tail, 2) == PackError::kNone &&
-      tail[0] == 0xFF && tail[1] == 0xD9;
-  if (!headOk || !tailOk) {
-    std::string why = !headOk && !tailOk ? "no FF D8 at the start, no FF D9 "
-                                           "at the end"
-                      : !headOk          ? "no FF D8 at the start"
-                                         : "no FF D9 at the end";
-    out->warning(item.slot,
-                 label(item) + ": does not look like a JPEG (" + why + ")");
-  }
-}
-
 }  // namespace
 
 std::vector<Finding> checkPack(PackReader& pack) {
@@ -167,7 +142,6 @@ std::vector<Finding> checkPack(PackReader& pack) {
   checkOverlaps(pack.items(), &out);
   checkSequence(pack, &out);
   checkNames(pack, &out);
-  for (const PackItem& item : pack.items()) checkContents(pack, item, &out);
   std::vector<Finding> findings = out.take();
   // Problems first, each kind in slot order.
   std::stable_sort(

@@ -25,8 +25,9 @@ struct Finding {
 // Everything the pack itself shows: entries outside the data area or past
 // its end, overlapping entries, entries not laid back to back from byte
 // 1536, bytes that no entry describes after the last one, duplicate names
-// and empty slots before used ones are problems; empty entries, entries
-// that do not look like JPEG and a used slot 0 are warnings.
+// and empty slots before used ones are problems; a used slot 0 is a
+// warning. The entries' contents are judged as pictures by checkPictures
+// (entry_pictures.h).
 std::vector<Finding> checkPack(PackReader& pack);
 
 // An entry as the packer would write it from the list now.

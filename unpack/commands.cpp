@@ -6,9 +6,12 @@
 #include <map>
 #include <string>
 
+#include "pictures/contact_sheet.h"
+#include "pictures/png_file.h"
 #include "reader/pack_reader.h"
 #include "unpack/check_rules.h"
 #include "unpack/entry_path.h"
+#include "unpack/entry_pictures.h"
 #include "unpack/list_plan.h"
 #include "unpack/name_pattern.h"
 #include "unpack/name_text.h"
@@ -171,31 +174,70 @@ int writeToStandardOutput(const Arguments& arguments, PackReader& pack,
   return status;
 }
 
+// The picture's header, from the entry's first bytes where they hold it:
+// status kSound when it was read.
+PictureResult entryHeader(PackReader& pack, const PackItem& item) {
+  constexpr int32_t kHeaderPart = 256 * 1024;
+  std::vector<unsigned char> bytes;
+  if (!pack.inRange(item)) return PictureResult{PictureStatus::kEmpty, {}, {}};
+  bytes.resize(static_cast<size_t>(std::min(item.size, kHeaderPart)));
+  if (pack.read(item, 0, bytes.data(), bytes.size()) != PackError::kNone) {
+    return PictureResult{PictureStatus::kEmpty, {}, {}};
+  }
+  PictureResult header = readPictureHeader(bytes.data(), bytes.size());
+  // A first part cut inside the header, or too short for the pixels it
+  // claims: the whole entry decides.
+  if (header.status == PictureStatus::kDamaged && item.size > kHeaderPart &&
+      pack.read(item, &bytes) == PackError::kNone) {
+    header = readPictureHeader(bytes.data(), bytes.size());
+  }
+  return header;
+}
+
 }  // namespace
 
 int runList(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
-  if (arguments.json) {
-    std::printf("[");
-    const char* separator = "";
-    for (const PackItem& item : pack.items()) {
-      std::printf(
-          "%s\n  {\"slot\": %d, \"name\": %s, \"name_hex\": \"%s\", "
-          "\"offset\": %" PRId32 ", \"size\": %" PRId32 "}",
-          separator, item.slot, jsonText(item.name).c_str(),
-          hexBytes(item.name).c_str(), item.offset, item.size);
-      separator = ",";
-    }
-    std::printf("%s]\n", *separator ? "\n" : "");
-    return kExitFine;
+  const bool sizes = arguments.json || arguments.longList;
+  if (arguments.json) std::printf("[");
+  if (!arguments.json) {
+    std::printf(sizes ? "slot     offset       size       pixels  name\n"
+                      : "slot     offset       size  name\n");
   }
-  std::printf("slot     offset       size  name\n");
+  const char* separator = "";
   int64_t bytes = 0;
   for (const PackItem& item : pack.items()) {
-    std::printf("%4d %10" PRId32 " %10" PRId32 "  %s\n", item.slot, item.offset,
-                item.size, shownName(item.name).c_str());
+    PictureResult header;
+    if (sizes) header = entryHeader(pack, item);
+    const bool known = header.status == PictureStatus::kSound;
+    const std::string width =
+        known ? std::to_string(header.header.width) : "null";
+    const std::string height =
+        known ? std::to_string(header.header.height) : "null";
     bytes += item.size > 0 ? item.size : 0;
+    if (arguments.json) {
+      std::printf(
+          "%s\n  {\"slot\": %d, \"name\": %s, \"name_hex\": \"%s\", "
+          "\"offset\": %" PRId32 ", \"size\": %" PRId32
+          ", \"width\": %s, \"height\": %s}",
+          separator, item.slot, jsonText(item.name).c_str(),
+          hexBytes(item.name).c_str(), item.offset, item.size, width.c_str(),
+          height.c_str());
+      separator = ",";
+    } else if (sizes) {
+      const std::string pixels = known ? width + " x " + height : "-";
+      std::printf("%4d %10" PRId32 " %10" PRId32 " %12s  %s\n", item.slot,
+                  item.offset, item.size, pixels.c_str(),
+                  shownName(item.name).c_str());
+    } else {
+      std::printf("%4d %10" PRId32 " %10" PRId32 "  %s\n", item.slot,
+                  item.offset, item.size, shownName(item.name).c_str());
+    }
+  }
+  if (arguments.json) {
+    std::printf("%s]\n", *separator ? "\n" : "");
+    return kExitFine;
   }
   const size_t entries = pack.items().size();
   std::printf("total %20" PRId64 "  %zu %s\n", bytes, entries,
@@ -218,6 +260,17 @@ int runCheck(const Arguments& arguments) {
     return kExitUnusable;
   }
   std::vector<Finding> findings = checkPack(pack);
+  // The pictures' problems join the pack's, in slot order.
+  const std::vector<Finding> pictures = checkPictures(pack);
+  const auto firstWarning = std::find_if(
+      findings.begin(), findings.end(),
+      [](const Finding& f) { return f.severity != Severity::kProblem; });
+  const auto end =
+      findings.insert(firstWarning, pictures.begin(), pictures.end()) +
+      static_cast<std::ptrdiff_t>(pictures.size());
+  std::stable_sort(
+      findings.begin(), end,
+      [](const Finding& a, const Finding& b) { return a.slot < b.slot; });
   if (arguments.hasListDir) {
     std::vector<PlannedEntry> plan;
     if (!planFromList(arguments.listDir, &plan)) {
@@ -314,6 +367,21 @@ int runExtract(const Arguments& arguments) {
     }
   }
   return status;
+}
+
+int runSheet(const Arguments& arguments) {
+  PackReader pack;
+  if (!openPack(arguments, &pack)) return kExitUnusable;
+  const std::vector<SheetEntry> entries = sheetEntries(pack);
+  const bool problems =
+      std::any_of(entries.begin(), entries.end(),
+                  [](const SheetEntry& e) { return !e.problem.empty(); });
+  std::string error;
+  if (!writePng(arguments.sheetFile, drawSheet(entries), &error)) {
+    complain(shownName(arguments.sheetFile) + ": " + error);
+    return kExitUnusable;
+  }
+  return problems ? kExitProblems : kExitFine;
 }
 
 }  // namespace unpack

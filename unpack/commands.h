@@ -1,4 +1,4 @@
-// The three commands of scrunpack. Each prints its result to standard
+// The commands of scrunpack. Each prints its result to standard
 // output and its errors to standard error, and gives the exit status:
 // 0 fine, 1 problems found, 2 an unreadable pack or directory.
 #ifndef SCRPACK_UNPACK_COMMANDS_H_
@@ -16,6 +16,8 @@ constexpr int kExitUnusable = 2;
 int runList(const Arguments& arguments);
 int runCheck(const Arguments& arguments);
 int runExtract(const Arguments& arguments);
+int runSheet(const Arguments& arguments);
+int runShow(const Arguments& arguments);
 
 }  // namespace unpack
 }  // namespace scrpack

@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
     case scrpack::unpack::Command::kExtract:
       status = scrpack::unpack::runExtract(arguments);
       break;
+    case scrpack::unpack::Command::kSheet:
+      status = scrpack::unpack::runSheet(arguments);
+      break;
+    case scrpack::unpack::Command::kShow:
+      status = scrpack::unpack::runShow(arguments);
+      break;
   }
   // A listing cut short by a full disk or a closed pipe is no listing.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -74,7 +74,7 @@ PackError openPackSource(const std::string& pack, PackReader* reader,
 }
 
 std::string openFailure(PackError error, const std::string& detail) {
-  return detail.empty() ? describePackError(error) : detail;
+  return detail.empty() ? describePackFailure(error) : detail;
 }
 
 }  // namespace unpack

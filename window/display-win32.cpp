@@ -281,6 +281,13 @@ LRESULT Win32Display::handle(UINT message, WPARAM wParam, LPARAM lParam) {
           break;
       }
       break;
+    case WM_LBUTTONDOWN:
+      // Client coordinates, signed for a window that reaches past a screen.
+      if (events_) {
+        events_->pointerPressed(static_cast<short>(LOWORD(lParam)),
+                                static_cast<short>(HIWORD(lParam)));
+      }
+      return 0;
     case WM_CLOSE:  // never destroyed but by close()
       if (events_) events_->closeRequested();
       return 0;

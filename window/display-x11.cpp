@@ -200,8 +200,9 @@ bool X11Display::open(DisplayForm form, const std::string& title, int width,
   // full-screen switch gets it at once.
   attributes.cursor = cursor_ ? cursor_ : None;
   attributes.override_redirect = form == DisplayForm::kFullScreen;
-  attributes.event_mask = KeyPressMask | FocusChangeMask | ExposureMask |
-                          StructureNotifyMask | PropertyChangeMask;
+  attributes.event_mask = KeyPressMask | ButtonPressMask | FocusChangeMask |
+                          ExposureMask | StructureNotifyMask |
+                          PropertyChangeMask;
   window_ = XCreateWindow(
       display_, RootWindow(display_, screen), outer.x, outer.y,
       static_cast<unsigned>(outer.width), static_cast<unsigned>(outer.height),
@@ -305,6 +306,11 @@ void X11Display::handleEvent(XEvent& event, DisplayEvents& events) {
   switch (event.type) {
     case KeyPress:
       handleKey(event.xkey, events);
+      break;
+    case ButtonPress:
+      if (event.xbutton.button == Button1) {
+        events.pointerPressed(event.xbutton.x, event.xbutton.y);
+      }
       break;
     case FocusIn:
     case FocusOut:

@@ -35,6 +35,12 @@ class DisplayEvents {
   // Alt+Enter or the maximise button. The switch itself is made by the
   // caller of pumpMessages() once it has returned.
   virtual void fullScreenSwitchRequested() = 0;
+  // The left mouse button went down at (x, y) of the picture. Windows that
+  // take no clicks leave it alone.
+  virtual void pointerPressed(int x, int y) {
+    (void)x;
+    (void)y;
+  }
 
  protected:
   ~DisplayEvents() = default;

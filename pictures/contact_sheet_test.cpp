@@ -1,0 +1,93 @@
+#include "pictures/contact_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include "window/font.h"
+
+namespace scrpack {
+namespace {
+
+Pixels plain(int width, int height, uint32_t colour) {
+  Pixels p;
+  p.width = width;
+  p.height = height;
+  p.data.assign(static_cast<size_t>(width * height), colour);
+  return p;
+}
+
+// True when the glyphs of |text| are drawn at (x, y) in |colour| over the
+// sheet's background.
+bool textAt(const Pixels& sheet, int x, int y, const std::string& text,
+            uint32_t colour) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char* rows = glyphRows(static_cast<unsigned char>(text[i]));
+    for (int r = 0; r < kGlyphHeight; ++r) {
+      for (int b = 0; b < kGlyphWidth; ++b) {
+        const bool set = rows[r] & (1u << b);
+        const uint32_t p =
+            sheet.at(x + static_cast<int>(i) * kGlyphWidth + b, y + r);
+        if (p != (set ? colour : kSheetBackground)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(ContactSheet, LayoutRowsOfSixInSlotOrder) {
+  const SheetLayout one(1);
+  EXPECT_EQ(one.columns(), 1);
+  const SheetLayout full(31);
+  EXPECT_EQ(full.columns(), 6);
+  EXPECT_EQ(full.height(), 6 * full.cell(0).height);
+  const Rect seventh = full.cell(6);
+  EXPECT_EQ(seventh.x, 0);
+  EXPECT_EQ(seventh.y, full.cell(0).height);
+  EXPECT_EQ(full.indexAt(seventh.x + 3, seventh.y + 3), 6);
+  EXPECT_EQ(full.indexAt(full.cell(5).x + 1, 1), 5);
+  EXPECT_EQ(full.indexAt(full.cell(1).x, full.height() - 1), -1)
+      << "past the last entry";
+  EXPECT_EQ(full.indexAt(-1, 0), -1);
+}
+
+TEST(ContactSheet, TextIsCutIntoLinesAtSpacesWherePossible) {
+  EXPECT_EQ(
+      wrapText("damaged picture (Premature end)", 10, 5),
+      (std::vector<std::string>{"damaged", "picture", "(Premature", "end)"}));
+  EXPECT_EQ(wrapText("abcdefghijkl", 5, 2),
+            (std::vector<std::string>{"abcde", "fghij"}));
+  EXPECT_EQ(labelLines(31, std::string(39, 'n')),
+            (std::vector<std::string>{"31 " + std::string(21, 'n'),
+                                      std::string(18, 'n')}));
+}
+
+TEST(ContactSheet, ThumbnailsCentredLabelsInTheFontProblemsMarked) {
+  std::vector<SheetEntry> entries(2);
+  entries[0].slot = 1;
+  entries[0].name = "red.jpg";
+  entries[0].thumbnail = plain(100, 50, 0xFF0000);
+  entries[1].slot = 2;
+  entries[1].name = "bad.jpg";
+  entries[1].problem = "not a JPEG picture";
+  const Pixels sheet = drawSheet(entries);
+  const SheetLayout layout(2);
+  ASSERT_EQ(sheet.width, layout.width());
+  const Rect box = layout.thumbBox(0);
+  const int cx = box.x + box.width / 2;
+  const int cy = box.y + box.height / 2;
+  EXPECT_EQ(sheet.at(cx, cy), 0xFF0000u);
+  EXPECT_EQ(sheet.at(cx - 49, cy - 24), 0xFF0000u);
+  EXPECT_EQ(sheet.at(cx - 51, cy), kSheetBackground) << "centred, not filled";
+  int x = 0;
+  int y = 0;
+  layout.textOrigin(0, 0, &x, &y);
+  EXPECT_TRUE(textAt(sheet, x, y, "1 red.jpg", kSheetText));
+  layout.textOrigin(1, 0, &x, &y);
+  EXPECT_TRUE(textAt(sheet, x, y, "2 bad.jpg", kSheetText));
+  const Rect marked = layout.thumbBox(1);
+  EXPECT_EQ(sheet.at(marked.x, marked.y), kProblemEdge);
+  EXPECT_EQ(sheet.at(marked.x + marked.width / 2, marked.y + marked.height - 8),
+            kProblemFill);
+}
+
+}  // namespace
+}  // namespace scrpack

@@ -1,0 +1,60 @@
+// JPEG pictures in memory: their header, their damage and their pixels,
+// through libjpeg-turbo on every system, so that every system finds the
+// same damage.
+//
+// A picture is decoded to its last scan even when only a thumbnail is
+// wanted: the decoder's own scaling (1/8 to 8/8) keeps that cheap, and
+// every warning of the decoder ("Corrupt JPEG data", "Premature end of JPEG
+// file") counts as damage. A header that claims more pixels than its bytes
+// could code, or more than kMaxPicturePixels, is refused before the decoder
+// allocates for it.
+#ifndef SCRPACK_PICTURES_JPEG_PICTURE_H_
+#define SCRPACK_PICTURES_JPEG_PICTURE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "pictures/pixels.h"
+
+namespace scrpack {
+
+// Pictures with more pixels than this are refused (16384 x 16384).
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
+// What the decoder may hold at once for one picture: progressive pictures
+// keep all their coefficients.
+constexpr long kMaxDecoderMemory = 256L << 20;
+
+struct PictureHeader {
+  int width = 0;  // as stored, before the EXIF orientation
+  int height = 0;
+  int components = 0;
+  bool progressive = false;
+  int orientation = 1;  // EXIF orientation, 1 to 8
+};
+
+enum class PictureStatus { kSound, kEmpty, kNotJpeg, kDamaged, kTooLarge };
+
+struct PictureResult {
+  PictureStatus status = PictureStatus::kSound;
+  // The decoder's words for kDamaged, the refusal for kTooLarge.
+  std::string detail;
+  PictureHeader header;  // valid once the header was read
+};
+
+// Reads the header only: no pixel is decoded.
+PictureResult readPictureHeader(const unsigned char* data, size_t size);
+
+// Decodes the whole picture. With box_width and box_height above 0, also
+// gives its pixels, turned as the EXIF orientation says and shrunk to fit
+// the box (never enlarged); with 0, only the verdict.
+PictureResult decodePicture(const unsigned char* data, size_t size,
+                            int box_width, int box_height, Pixels* pixels);
+
+// The verdict in words: "not a JPEG picture", "damaged picture (...)",
+// "empty"; empty for a sound picture.
+std::string describePicture(const PictureResult& result);
+
+}  // namespace scrpack
+
+#endif  // SCRPACK_PICTURES_JPEG_PICTURE_H_

@@ -1,0 +1,67 @@
+#include "unpack/entry_pictures.h"
+
+#include <mutex>
+
+#include "pictures/work_pool.h"
+#include "unpack/name_text.h"
+
+namespace scrpack {
+namespace unpack {
+
+void decodeEntries(PackReader& pack, int box_width, int box_height,
+                   const EntryPictureSink& deliver) {
+  const std::vector<PackItem>& items = pack.items();
+  std::vector<EntryPicture> done(items.size());
+  std::mutex reading;  // guards pack: its reads share one file position
+  runInOrder(
+      items.size(),
+      [&](size_t i) {
+        EntryPicture& out = done[i];
+        std::vector<unsigned char> bytes;
+        {
+          std::lock_guard<std::mutex> hold(reading);
+          out.readable = pack.inRange(items[i]) &&
+                         pack.read(items[i], &bytes) == PackError::kNone;
+        }
+        if (!out.readable) return;
+        out.result = decodePicture(bytes.data(), bytes.size(), box_width,
+                                   box_height, &out.thumbnail);
+      },
+      [&](size_t i) {
+        deliver(items[i], done[i]);
+        done[i] = EntryPicture();
+      });
+}
+
+std::vector<Finding> checkPictures(PackReader& pack) {
+  std::vector<Finding> findings;
+  decodeEntries(pack, 0, 0, [&](const PackItem& item, EntryPicture& picture) {
+    const std::string verdict = describePicture(picture.result);
+    if (!picture.readable || verdict.empty()) return;
+    findings.push_back({Severity::kProblem, item.slot,
+                        "slot " + std::to_string(item.slot) + " " +
+                            shownName(item.name) + ": " + verdict});
+  });
+  return findings;
+}
+
+std::vector<SheetEntry> sheetEntries(PackReader& pack) {
+  std::vector<SheetEntry> entries;
+  entries.reserve(pack.items().size());
+  decodeEntries(pack, kThumbWidth, kThumbHeight,
+                [&](const PackItem& item, EntryPicture& picture) {
+                  SheetEntry entry;
+                  entry.slot = item.slot;
+                  entry.name = item.name;
+                  entry.problem =
+                      picture.readable
+                          ? describePicture(picture.result)
+                          : describePackError(PackError::kOutOfRange);
+                  entry.thumbnail = std::move(picture.thumbnail);
+                  entries.push_back(std::move(entry));
+                });
+  return entries;
+}
+
+}  // namespace unpack
+}  // namespace scrpack

@@ -1,0 +1,42 @@
+// The entries of a pack as pictures: each decoded on every core, handed
+// over in slot order, and the problems that `check` reports for them.
+#ifndef SCRPACK_UNPACK_ENTRY_PICTURES_H_
+#define SCRPACK_UNPACK_ENTRY_PICTURES_H_
+
+#include <functional>
+#include <vector>
+
+#include "pictures/contact_sheet.h"
+#include "pictures/jpeg_picture.h"
+#include "reader/pack_reader.h"
+#include "unpack/check_rules.h"
+
+namespace scrpack {
+namespace unpack {
+
+// One entry's verdict and, when asked for, its thumbnail.
+struct EntryPicture {
+  PictureResult result;
+  Pixels thumbnail;
+  bool readable = true;  // false: the entry lies outside the pack
+};
+
+using EntryPictureSink = std::function<void(const PackItem&, EntryPicture&)>;
+
+// Decodes every entry completely, each fitted to the box when the box is
+// above 0 x 0, and calls |deliver| for each in slot order. Entries are read
+// one at a time; only the decoding runs side by side.
+void decodeEntries(PackReader& pack, int box_width, int box_height,
+                   const EntryPictureSink& deliver);
+
+// A problem for every entry that is empty, no JPEG picture or damaged.
+// Entries outside the pack are left to the pack's own checks.
+std::vector<Finding> checkPictures(PackReader& pack);
+
+// Every entry as the contact sheet shows it, in slot order.
+std::vector<SheetEntry> sheetEntries(PackReader& pack);
+
+}  // namespace unpack
+}  // namespace scrpack
+
+#endif  // SCRPACK_UNPACK_ENTRY_PICTURES_H_

@@ -1,0 +1,70 @@
+#include "unpack/entry_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/pack_builder.h"
+
+namespace scrpack {
+namespace unpack {
+namespace {
+
+using test::PackBuilder;
+using test::tinyJpeg;
+
+TEST(EntryPictures, EveryEntryIsJudgedAsAPictureInSlotOrder) {
+  const std::string good = tinyJpeg();
+  const std::string cut = good.substr(0, good.size() - 20);
+  const std::string fake = test::jpegLike("abc");
+  const std::string text = "plain text";
+  int32_t at = 1536;
+  PackBuilder builder;
+  const std::pair<const char*, const std::string*> files[] = {
+      {"good.jpg", &good},
+      {"cut.jpg", &cut},
+      {"fake.jpg", &fake},
+      {"text.jpg", &text},
+      {"empty.jpg", nullptr}};
+  std::string data;
+  int slot = 1;
+  for (const auto& file : files) {
+    const int32_t size =
+        file.second ? static_cast<int32_t>(file.second->size()) : 0;
+    builder.slot(slot++, file.first, at, size);
+    if (file.second) data += *file.second;
+    at += size;
+  }
+  builder.slot(slot, "outside.jpg", at, 1000);  // past the end
+  const std::string bytes = builder.data(data).bytes();
+  PackReader pack;
+  ASSERT_EQ(pack.openBytes(bytes.data(), bytes.size()), PackError::kNone);
+
+  const std::vector<Finding> found = checkPictures(pack);
+  const char* expected[] = {
+      "slot 2 cut.jpg: damaged picture (Premature end of JPEG file)",
+      "slot 3 fake.jpg: not a JPEG picture",
+      "slot 4 text.jpg: not a JPEG picture",
+      "slot 5 empty.jpg: empty (size 0)",
+  };
+  ASSERT_EQ(found.size(), 4u);
+  for (size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].severity, Severity::kProblem);
+    EXPECT_EQ(found[i].slot, static_cast<int>(i) + 2);
+    EXPECT_EQ(found[i].message.rfind(expected[i], 0), 0u) << found[i].message;
+  }
+
+  std::vector<int> order;
+  decodeEntries(pack, 16, 16, [&](const PackItem& item, EntryPicture& p) {
+    order.push_back(item.slot);
+    if (item.slot == 1) {
+      EXPECT_EQ(p.result.status, PictureStatus::kSound);
+      EXPECT_EQ(p.thumbnail.width, 8);
+      EXPECT_EQ(p.thumbnail.height, 8);
+    }
+    EXPECT_EQ(p.readable, item.slot != 6);
+  });
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace unpack
+}  // namespace scrpack
