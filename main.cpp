@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
       std::fputs(scrpack::versionText().c_str(), stdout);
       return 0;
     case scrpack::Command::kPack:
+      // A file dropped on the program still packs the folder it started
+      // in; a user who typed a folder learns which one that was.
+      if (argc > 1) {
+        scrpack::platform::writeStandardError(scrpack::ignoredArgumentsText(
+            scrpack::platform::currentDirectory()));
+      }
       break;
   }
 #ifdef SCRPACK_WRITE_THROUGH

@@ -74,9 +74,12 @@ Measured measure(const std::string& program, const std::string& dir,
           output == Output::kPipe
               ? ends[1]
               : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0) ::_exit(102);
+      // Problem lines also go to standard error, which no one reads here.
+      const int err = ::open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || err < 0) ::_exit(102);
       ::dup2(in, 0);
       ::dup2(out, 1);
+      ::dup2(err, 2);
       if (ends[0] >= 0) ::close(ends[0]);
     }
     if (display.empty()) {

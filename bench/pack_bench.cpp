@@ -246,6 +246,23 @@ int main(int argc, char** argv) {
         warmInputs(dir);
         ::sync();
         Measured m;
+        std::thread typist;
+        const bool window = job.output == "window" && job.program->scrpack;
+        if (window) {
+          // Problem lines (every set of more than 31 files has them) hold
+          // the window's pause until a key: one typed as soon as the window
+          // shows ends the pause at its first test instead.
+          typist = std::thread([display = server->name()] {
+            const std::string command =
+                "DISPLAY=" + display +
+                " timeout 60 xdotool search --sync --name '^scrpack$'"
+                " >/dev/null && DISPLAY=" +
+                display + " xdotool key space";
+            if (std::system(command.c_str()) != 0) {
+              std::fprintf(stderr, "pack_bench: no key for the window\n");
+            }
+          });
+        }
         if (job.output == "terminal") {
           m = measureInTmux(self, *job.program, dir);
         } else {
@@ -254,7 +271,8 @@ int main(int argc, char** argv) {
               job.output == "pipe" ? Output::kPipe : Output::kFile,
               job.output == "window" ? server->name() : std::string());
         }
-        if (job.program->scrpack) m.seconds -= kPauseSeconds;
+        if (typist.joinable()) typist.join();
+        if (job.program->scrpack && !window) m.seconds -= kPauseSeconds;
         std::error_code error;
         if (!m.ok || fs::file_size(dir / "velkoscr", error) != packSize) {
           std::fprintf(stderr, "pack_bench: %s %s on %s went wrong\n",

@@ -59,6 +59,23 @@ if(WIN32)
     @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${windows_readme} ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE.txt
     DESTINATION . COMPONENT tools)
+  # libjpeg-turbo is linked into scrunpack.exe: its licence and the IJG's
+  # notice travel with it.
+  set(libjpeg_docs ${SCRPACK_LIBJPEG_PREFIX}/share/doc/libjpeg-turbo)
+  if(EXISTS ${libjpeg_docs}/LICENSE.md AND EXISTS ${libjpeg_docs}/README.ijg)
+    file(READ ${libjpeg_docs}/LICENSE.md libjpeg_license)
+    file(READ ${libjpeg_docs}/README.ijg libjpeg_ijg)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/windows/libjpeg.txt
+      "scrunpack.exe contains libjpeg-turbo, under these terms.\n\n"
+      "${libjpeg_license}\n\n${libjpeg_ijg}")
+    configure_file(${CMAKE_CURRENT_BINARY_DIR}/windows/libjpeg.txt
+      ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE-libjpeg-turbo.txt
+      COPYONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/windows/LICENSE-libjpeg-turbo.txt
+      DESTINATION . COMPONENT tools)
+  else()
+    message(FATAL_ERROR "libjpeg-turbo's licence not found in ${libjpeg_docs}")
+  endif()
 else()
   # Installed compressed, as man reads them and Debian wants them.
   find_program(GZIP_PROGRAM gzip REQUIRED)

@@ -33,14 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scrpack::ListReader list;
   list.open(listPath());
   std::remove(listPath().c_str());
+  // A UTF-16 list gives at most three bytes of UTF-8 for two of its own;
+  // only there may a name be misread.
+  const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) ||
+                                   (data[0] == 0xFE && data[1] == 0xFF));
+  const size_t mostBytes = utf16 ? size / 2 * 3 : size;
   size_t nameBytes = 0;
   size_t names = 0;
   while (!list.atEnd()) {
     const std::string name = list.readName();
     FUZZ_CHECK(name.find('\n') == std::string::npos);
+    FUZZ_CHECK(utf16 || !list.nameMisread());
     nameBytes += name.size() + 1;
     ++names;
-    FUZZ_CHECK(nameBytes <= size + 1);  // at least one byte per line
+    FUZZ_CHECK(nameBytes <= mostBytes + 1);  // at least one byte per line
     scrpack::PackEntry entry;
     scrpack::setEntryName(&entry, name);
     FUZZ_CHECK(entry.name[scrpack::kStoredNameBytes] == 0);

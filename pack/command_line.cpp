@@ -16,9 +16,12 @@ const char kUsage[] =
     "\n"
     "Packs the files named in LIST, one name per line, into the pack file\n"
     "velkoscr, both in the current directory, and shows every name in a\n"
-    "status window (or on the console). An old velkoscr is replaced once\n"
-    "the new one is complete; it stays as it was when LIST cannot be read.\n"
-    "A file that is not packed as listed gets a problem line.\n"
+    "status window (or on the console). LIST may be plain bytes or UTF-8,\n"
+    "with or without a byte order mark, or UTF-16 with one. An old velkoscr\n"
+    "is replaced once the new one is complete; it stays as it was when LIST\n"
+    "cannot be read. A file that is not packed as listed gets a problem\n"
+    "line, which also goes to standard error unless that is the terminal\n"
+    "showing it. Other arguments are ignored.\n"
     "\n"
     "Exit status: 0 when no problem line was shown, 1 otherwise.\n";
 
@@ -46,5 +49,11 @@ std::string usageText() {
 }
 
 std::string versionText() { return std::string("scrpack ") + kVersion + "\n"; }
+
+std::string ignoredArgumentsText(const std::string& folder) {
+  return "scrpack: arguments are ignored; packing " +
+         platform::shownPath(kListPath) + " in " +
+         (folder.empty() ? std::string("the current folder") : folder) + "\n";
+}
 
 }  // namespace scrpack

@@ -18,6 +18,9 @@ Command commandOf(int argc, const char* const* argv);
 std::string usageText();
 // "scrpack VERSION" and a line end.
 std::string versionText();
+// What a run given other arguments says once on standard error: they are
+// ignored, and |folder|, the working directory, is packed.
+std::string ignoredArgumentsText(const std::string& folder);
 
 }  // namespace scrpack
 

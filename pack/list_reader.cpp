@@ -4,12 +4,23 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace scrpack {
 namespace {
 
 constexpr int kLf = 0x0A;
 constexpr int kCr = 0x0D;
 constexpr int kEndOfFileMark = 0x1A;
+
+constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+// Stands for an odd last byte of UTF-16 in a name: never part of UTF-8.
+constexpr unsigned char kOddByte = 0xFF;
+
+bool startsWith(const std::vector<unsigned char>& bytes,
+                const unsigned char* prefix, size_t size) {
+  return bytes.size() >= size && std::memcmp(bytes.data(), prefix, size) == 0;
+}
 
 }  // namespace
 
@@ -34,6 +45,10 @@ void ListReader::close() {
   readFailure_.clear();
   digest_.reset();
   nameCut_ = false;
+  nameMisread_ = false;
+  encoding_ = Encoding::kUnknown;
+  carry_ = -1;
+  highSurrogate_ = 0;
   chunk_.clear();
   chunkPos_ = 0;
   filePos_ = 0;
@@ -45,23 +60,113 @@ void ListReader::close() {
 int ListReader::rawPeek() {
   if (chunkPos_ < chunk_.size()) return chunk_[chunkPos_];
   if (rawEnd_ || !file_) return -1;
-  chunk_.resize(kChunk);
+  chunkPos_ = 0;
+  fillChunk();
+  return chunkPos_ < chunk_.size() ? chunk_[chunkPos_] : -1;
+}
+
+size_t ListReader::readRaw(unsigned char* into, size_t count) {
   // A read failure counts as the end of the file, after the bytes that
   // this read still delivered.
-  const size_t n = file_->readAt(filePos_, chunk_.data(), kChunk);
-  chunk_.resize(n);
-  digest_.add(filePos_, chunk_.data(), n);
-  if (n < kChunk && !file_->failure().empty()) {
+  const size_t n = file_->readAt(filePos_, into, count);
+  digest_.add(filePos_, into, n);
+  if (n < count && !file_->failure().empty()) {
     readFailure_ = file_->failure();
     rawEnd_ = true;
   }
-  chunkPos_ = 0;
   filePos_ += static_cast<int64_t>(n);
-  if (n == 0) {
-    rawEnd_ = true;
-    return -1;
+  if (n == 0) rawEnd_ = true;
+  return n;
+}
+
+void ListReader::fillChunk() {
+  if (encoding_ == Encoding::kUnknown) {
+    // Enough bytes to know a mark, however few each read gives.
+    size_t have = 0;
+    chunk_.resize(kChunk);
+    while (have < sizeof kUtf8Mark && !rawEnd_) {
+      have += readRaw(chunk_.data() + have, kChunk - have);
+    }
+    chunk_.resize(have);
+    detectEncoding();
+    if (encoding_ == Encoding::kBytes) return;
+    raw_.assign(chunk_.begin() + 2, chunk_.end());
+    chunk_.clear();
+    decodeUtf16(raw_.data(), raw_.size(), rawEnd_);
+  } else if (encoding_ == Encoding::kBytes) {
+    chunk_.resize(kChunk);
+    chunk_.resize(readRaw(chunk_.data(), kChunk));
+    return;
+  } else {
+    chunk_.clear();
   }
-  return chunk_[0];
+  // A read may end in the middle of a character, which then gives nothing
+  // until the next read.
+  raw_.resize(kChunk);
+  while (chunk_.empty() && !rawEnd_) {
+    const size_t n = readRaw(raw_.data(), kChunk);
+    decodeUtf16(raw_.data(), n, rawEnd_);
+  }
+}
+
+void ListReader::detectEncoding() {
+  encoding_ = Encoding::kBytes;
+  if (startsWith(chunk_, kUtf8Mark, sizeof kUtf8Mark)) {
+    chunkPos_ = sizeof kUtf8Mark;
+  } else if (chunk_.size() >= 2 && chunk_[0] == 0xFF && chunk_[1] == 0xFE) {
+    encoding_ = Encoding::kUtf16Le;
+  } else if (chunk_.size() >= 2 && chunk_[0] == 0xFE && chunk_[1] == 0xFF) {
+    encoding_ = Encoding::kUtf16Be;
+  }
+}
+
+void ListReader::decodeUtf16(const unsigned char* bytes, size_t size,
+                             bool last) {
+  const bool littleEndian = encoding_ == Encoding::kUtf16Le;
+  size_t i = 0;
+  while (i < size) {
+    unsigned char pair[2];
+    if (carry_ >= 0) {
+      pair[0] = static_cast<unsigned char>(carry_);
+      pair[1] = bytes[i++];
+      carry_ = -1;
+    } else if (i + 1 < size) {
+      pair[0] = bytes[i];
+      pair[1] = bytes[i + 1];
+      i += 2;
+    } else {
+      carry_ = bytes[i++];
+      break;
+    }
+    const uint32_t unit =
+        littleEndian ? pair[0] | (pair[1] << 8u) : (pair[0] << 8u) | pair[1];
+    if (highSurrogate_ != 0) {
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        appendCodePoint(0x10000 + ((highSurrogate_ - 0xD800) << 10) +
+                        (unit - 0xDC00));
+        highSurrogate_ = 0;
+        continue;
+      }
+      appendCodePoint(highSurrogate_);  // alone: not UTF-8 either
+      highSurrogate_ = 0;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      highSurrogate_ = unit;
+    } else {
+      appendCodePoint(unit);
+    }
+  }
+  if (!last) return;
+  if (highSurrogate_ != 0) appendCodePoint(highSurrogate_);
+  highSurrogate_ = 0;
+  if (carry_ >= 0) chunk_.push_back(kOddByte);
+  carry_ = -1;
+}
+
+void ListReader::appendCodePoint(uint32_t codePoint) {
+  utf8_.clear();
+  appendUtf8(codePoint, &utf8_);
+  chunk_.insert(chunk_.end(), utf8_.begin(), utf8_.end());
 }
 
 int ListReader::rawGet() {
@@ -171,6 +276,12 @@ void ListReader::dropRest(Dropped* dropped) {
 }
 
 std::string ListReader::readName() {
+  std::string name = readLine();
+  nameMisread_ = encoding_ != Encoding::kBytes && !isUtf8(name);
+  return name;
+}
+
+std::string ListReader::readLine() {
   std::string name;
   nameCut_ = false;
   Dropped dropped;

@@ -68,7 +68,6 @@ TEST(ListReader, LinesOfTheListFile) {
       {"61 62 00 00 0A", "61 62 00 00"},
       {"61 62 00 00", "61 62"},
       {"61 0A 00 00", "61; empty"},
-      {"EF BB BF 78 0D 0A", "EF BB BF 78"},
       {"61 0D 1A", "61"},        // CR before the end mark is a line's end
       {"61 0D 00 00", "61"},     // zero bytes go first, then the CR
       {"61 00 0D 00", "61 00"},  // only the trailing zero bytes go
@@ -206,6 +205,118 @@ TEST(ListReader, ReopeningStartsAgainAtTheFirstByte) {
   reader.open((dir.path() / "flist").string());
   EXPECT_EQ(readAll(reader), first);
   EXPECT_EQ(first, (std::vector<std::string>{"one", "two"}));
+}
+
+// Names with a mark after each misread one.
+std::string markedNames(ListReader& reader) {
+  std::string out;
+  while (!reader.atEnd()) {
+    const std::string name = reader.readName();
+    if (!out.empty()) out += "; ";
+    out += name.empty() ? "empty" : toHex(name);
+    if (reader.nameMisread()) out += " (misread)";
+  }
+  return out.empty() ? "none" : out;
+}
+
+// A byte order mark at the start is no name's: after UTF-8 it goes, and a
+// UTF-16 list gives the UTF-8 bytes of its names, in either byte order.
+TEST(ListReader, ByteOrderMarks) {
+  struct Case {
+    const char* file;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"EF BB BF 78 0D 0A", "78"},
+      {"EF BB BF", "none"},
+      {"EF BB BF 0A", "empty"},
+      {"EF BB BF EF BB BF 78", "EF BB BF 78"},  // only the first is a mark
+      {"78 0A EF BB BF 79", "78; EF BB BF 79"},
+      {"EF BB 78", "EF BB 78"},
+      {"FF FE", "none"},
+      {"FF FE 61 00 0A 00 62 00", "61; 62"},
+      {"FE FF 00 61 00 0D 00 0A 00 62 00 0D 00 0A", "61; 62"},
+      {"FF FE 63 00 61 00 66 00 E9 00", "63 61 66 C3 A9"},  // café
+      {"FE FF 65 E5 67 2C 00 2E", "E6 97 A5 E6 9C AC 2E"},  // 日本.
+      {"FF FE 3D D8 00 DE 0D 00 0A 00", "F0 9F 98 80"},     // U+1F600
+      {"FF FE 61 00 1A 00 62 00", "61"},                    // end mark
+      {"FF FE 61 00 00 00 00 00", "61"},                    // trailing zeros go
+      {"FF FE 61 00 0D 00 62 00", "61 0D 62"},              // a lone CR stays
+      {"FF FE 0A 00 0A 00", "empty; empty"},
+      // Not UTF-16: the name holds bytes that are no UTF-8.
+      {"FF FE 61 00 00 D8 0A 00 62 00", "61 ED A0 80 (misread); 62"},
+      {"FF FE 00 DC 61 00", "ED B0 80 61 (misread)"},
+      {"FE FF D8 3D", "ED A0 BD (misread)"},
+      {"FF FE 61 00 62", "61 FF (misread)"},
+      {"FE FF 00", "FF (misread)"},
+      // In a list of bytes, the same bytes are a name like any other.
+      {"61 FF 0A ED A0 80", "61 FF; ED A0 80"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("flist", hexBytes(c.file));
+    ListReader reader;
+    ASSERT_TRUE(reader.open((dir.path() / "flist").string()));
+    EXPECT_EQ(markedNames(reader), c.names) << "list " << c.file;
+  }
+}
+
+// A file that gives at most |step| bytes per read, as a slow pipe would:
+// every character and line end of a UTF-16 list is split somewhere.
+class TricklingFile : public platform::FileHandle {
+ public:
+  TricklingFile(std::string bytes, size_t step)
+      : bytes_(std::move(bytes)), step_(step) {}
+  int64_t length() override { return static_cast<int64_t>(bytes_.size()); }
+  size_t readAt(int64_t position, void* buffer, size_t count) override {
+    const size_t from = static_cast<size_t>(position);
+    if (from >= bytes_.size()) return 0;
+    const size_t n = std::min({count, step_, bytes_.size() - from});
+    std::memcpy(buffer, bytes_.data() + from, n);
+    return n;
+  }
+  size_t writeAt(int64_t, const void*, size_t) override { return 0; }
+  bool sync() override { return true; }
+  bool resize(int64_t) override { return false; }
+  platform::FileId id() override { return platform::FileId(); }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+};
+
+TEST(ListReader, Utf16AcrossReadsAndChunks) {
+  // Names of 1, 2, 3 and 4 UTF-8 bytes per character, CR LF line ends,
+  // enough of them to pass several 64 KiB chunks.
+  const std::string units = hexBytes("61 00 E9 00 E5 65 3D D8 00 DE");
+  const std::string utf8 = hexBytes("61 C3 A9 E6 97 A5 F0 9F 98 80");
+  std::string list = hexBytes("FF FE");
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    const int repeat = 1 + i % 3;
+    std::string name;
+    for (int k = 0; k < repeat; ++k) {
+      list += units;
+      name += utf8;
+    }
+    list += hexBytes("0D 00 0A 00");
+    expected.push_back(name);
+  }
+  TempDir dir;
+  dir.write("flist", list);
+  ListReader whole;
+  whole.open((dir.path() / "flist").string());
+  EXPECT_EQ(readAll(whole), expected);
+  for (size_t step : {1, 3, 7}) {
+    ListReader trickled;
+    trickled.open(std::make_unique<TricklingFile>(list, step));
+    std::vector<std::string> names;
+    while (!trickled.atEnd()) {
+      names.push_back(trickled.readName());
+      ASSERT_FALSE(trickled.nameMisread()) << "step " << step;
+    }
+    EXPECT_EQ(names, expected) << "step " << step;
+  }
 }
 
 std::string storedField(const std::string& name) {

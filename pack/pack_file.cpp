@@ -106,6 +106,7 @@ void PackFile::finish(int64_t end, bool listChanged) {
     if (writable_ && listChanged) {
       problems_.say(platform::shownPath(kListPath), kListChangedInPlace);
     }
+    placed_ = writable_ && !writeFailed_;
     return;
   }
   if (writeFailed_) {
@@ -131,6 +132,7 @@ void PackFile::finish(int64_t end, bool listChanged) {
   temporary_ = false;
   stream_.close();
   platform::syncFolderOf(kPackPath);
+  placed_ = true;
 }
 
 void PackFile::copyInPlace() {
@@ -149,7 +151,11 @@ void PackFile::copyInPlace() {
     } else {
       target.resize(length);
       target.sync();
-      if (target.writeFailed()) say(kPackIncomplete, target.writeFailure());
+      if (target.writeFailed()) {
+        say(kPackIncomplete, target.writeFailure());
+      } else {
+        placed_ = true;
+      }
     }
   }
   dropTemporary();

@@ -57,6 +57,9 @@ class PackFile {
   // stays.
   void finish(int64_t end, bool listChanged);
 
+  // Whether finish() left a complete new pack in the place of "velkoscr".
+  bool placed() const { return placed_; }
+
  private:
   void say(const char* phrase, const std::string& reason = std::string());
   void dropTemporary();
@@ -70,6 +73,7 @@ class PackFile {
   bool temporary_ = false;
   bool writable_ = false;
   bool writeFailed_ = false;
+  bool placed_ = false;
   platform::NewFile new_;  // the new pack's name, while it is ours
   platform::FileId id_;
   FileStream stream_;

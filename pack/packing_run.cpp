@@ -17,6 +17,7 @@ namespace scrpack {
 
 const char kPackPath[] = "velkoscr";
 const char kFinalLine[] = "Jpeg files are packed to velkoscr";
+const char kHoldLine[] = "Press a key or close this window to end";
 
 namespace {
 
@@ -34,14 +35,16 @@ struct Directory {
 
 // One name of the list as both passes show it.
 struct ListedName {
-  std::string name;   // the kept bytes
-  bool cut = false;   // longer than a name keeps: never opened
-  std::string shown;  // its status line: the kept bytes, "..." when cut
+  std::string name;      // the kept bytes
+  bool cut = false;      // longer than a name keeps: never opened
+  bool misread = false;  // not what the list says: never opened
+  std::string shown;     // its status line: the kept bytes, "..." when cut
 
   static ListedName read(ListReader& list) {
     ListedName listed;
     listed.name = list.readName();
     listed.cut = list.nameCut();
+    listed.misread = list.nameMisread();
     listed.shown = listed.cut ? listed.name + kCutMark : listed.name;
     return listed;
   }
@@ -53,6 +56,8 @@ class Run {
       : status_(status), problems_(status), pack_(problems_) {}
 
   int run();
+  // Whether a new pack took the place of "velkoscr".
+  bool packed() const { return pack_.placed(); }
 
  private:
   bool readList(ListReader& list, ListedName* listed);
@@ -97,9 +102,12 @@ bool Run::readList(ListReader& list, ListedName* listed) {
 // The input's length, 0 for one not opened, with the problems that the
 // directory pass finds in opening it.
 int64_t Run::inputLength(const ListedName& listed) {
-  if (!opensInput(listed.name, listed.cut)) {
+  if (!opensInput(listed.name, listed.cut, listed.misread)) {
     if (listed.cut) {
       problems_.say(listed.shown, kNameTooLong);
+    } else if (listed.misread) {
+      // Its bytes name no file the list meant: none may be made of them.
+      problems_.say(listed.shown, kNotUtf16);
     } else {
       problems_.say(kEmptyLineSubject, kEmptyName);
     }
@@ -118,7 +126,11 @@ int64_t Run::inputLength(const ListedName& listed) {
     default:
       break;
   }
-  return input.length();
+  const int64_t length = input.length();
+  // An empty file is never a picture: most likely one that an earlier run
+  // made for a name that was not found.
+  if (length == 0) problems_.say(listed.shown, kEmptyFile);
+  return length;
 }
 
 void Run::writeEntry(const ListedName& listed, int32_t size,
@@ -170,7 +182,7 @@ void Run::directoryPass(ListReader& list) {
 // Copies one input; gives how many bytes of the data area it took.
 int32_t Run::copyName(const ListedName& listed, int32_t index,
                       int64_t dataOffset) {
-  if (listed.cut || listed.name.empty()) return 0;
+  if (listed.cut || listed.misread || listed.name.empty()) return 0;
   const bool described = index < kSlotCount;
   FileStream input;
   input.open(inputPath(listed.name), platform::OpenMode::kReadOrCreate,
@@ -232,17 +244,28 @@ int runPacking(StatusOutput& status) {
   platform::InterruptPolicy interrupts;
   status.open();
   int exitStatus;
+  bool packed;
   {
     Run run(status);
     exitStatus = run.run();
+    packed = run.packed();
   }
   platform::setInterruptCourse(platform::InterruptCourse::kEarned, exitStatus);
   if (const int interrupted = platform::heldInterruptStatus()) {
     status.close();
     return interrupted;
   }
-  status.printLine(kFinalLine);
-  status.pause(kFinalPauseMs);
+  // Where no new pack took the old one's place, the problem lines that say
+  // why end the run.
+  if (packed) status.printLine(kFinalLine);
+  if (exitStatus != kExitPacked && status.windowOpen()) {
+    // A window that closes by itself would take the problems with it. A
+    // key, or the close button, since the window opened still ends it.
+    status.printLine(kHoldLine);
+    status.pause(kHoldPauseMs);
+  } else {
+    status.pause(kFinalPauseMs);
+  }
   status.close();
   return exitStatus;
 }

@@ -15,15 +15,20 @@ class StatusOutput;
 extern const char kPackPath[];   // "velkoscr"
 extern const char kFinalLine[];  // "Jpeg files are packed to velkoscr"
 constexpr int kFinalPauseMs = 1500;
+// After problem lines in the window, the last line, and the longest wait
+// for a key: an unattended run still ends.
+extern const char kHoldLine[];  // "Press a key or close this window to end"
+constexpr int kHoldPauseMs = 60000;
 
 // The exit statuses of a run.
 constexpr int kExitPacked = 0;    // no problem line was shown
 constexpr int kExitProblems = 1;  // at least one problem line was shown
 
 // Whether the directory pass opens a listed name's file at all: not for a
-// name that the list reader cut for its length, nor for an empty one.
-inline bool opensInput(const std::string& name, bool cut) {
-  return !cut && !name.empty();
+// name that the list reader cut for its length or misread, nor for an
+// empty one.
+inline bool opensInput(const std::string& name, bool cut, bool misread) {
+  return !cut && !misread && !name.empty();
 }
 
 // The data area as the directory pass lays it out: entries back to back
@@ -48,7 +53,9 @@ class DataLayout {
 // Builds "velkoscr" from the list in the working directory, showing every
 // name through |status|. Goes on past every file-system failure, and says
 // each one that leaves the pack other than the list names in a problem
-// line (pack/problems.h). Returns the exit status.
+// line (pack/problems.h). Ends with kFinalLine when the new pack took the
+// old one's place, and the final pause; in the window, problem lines hold
+// it until a key comes. Returns the exit status.
 int runPacking(StatusOutput& status);
 
 }  // namespace scrpack

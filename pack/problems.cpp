@@ -1,13 +1,22 @@
 #include "pack/problems.h"
 
+#include "platform/system.h"
 #include "status/status_output.h"
 
 namespace scrpack {
+namespace {
+
+// What goes before a problem line on standard error.
+constexpr char kErrorPrefix[] = "scrpack: ";
+
+}  // namespace
 
 const char kNameTooLong[] = "name too long; packed with size 0";
+const char kNotUtf16[] = "not UTF-16 in the list; packed with size 0";
 const char kNotFound[] = "not found; packed with size 0";
 const char kCannotBeRead[] = "cannot be read; packed with size 0";
 const char kEmptyName[] = "packed with size 0";
+const char kEmptyFile[] = "empty; packed with size 0";
 const char kTooLarge[] = "too large; packed with size 0";
 const char kNoSlotLeft[] = "no directory slot left; packed without an entry";
 const char kSameEntryName[] = "same entry name as an earlier file";
@@ -50,6 +59,9 @@ void Problems::say(const std::string& subject, const char* phrase,
                    const std::string& reason) {
   formatProblemLine(subject, phrase, reason, &line_);
   status_.printLine(line_);
+  if (status_.windowOpen() || !platform::standardErrorIsOutputTerminal()) {
+    platform::writeStandardError(kErrorPrefix + line_ + "\n");
+  }
   ++count_;
 }
 

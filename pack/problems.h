@@ -7,6 +7,10 @@
 //   Cat.jpg: cannot be read (Permission denied); packed with size 0
 //
 // Each phrase is stated here once, for the documentation to quote.
+//
+// Every problem line also goes to standard error, as "scrpack: " and the
+// line and an LF, unless standard error is the very terminal that shows
+// the status lines: a redirected run still shows its problems.
 #ifndef SCRPACK_PACK_PROBLEMS_H_
 #define SCRPACK_PACK_PROBLEMS_H_
 
@@ -18,9 +22,11 @@ class StatusOutput;
 
 // Listed names, in the order in which they are said for one name.
 extern const char kNameTooLong[];    // "name too long; packed with size 0"
+extern const char kNotUtf16[];       // "not UTF-16 in the list; packed ..."
 extern const char kNotFound[];       // "not found; packed with size 0"
 extern const char kCannotBeRead[];   // "cannot be read; packed with size 0"
 extern const char kEmptyName[];      // "packed with size 0"
+extern const char kEmptyFile[];      // "empty; packed with size 0"
 extern const char kTooLarge[];       // "too large; packed with size 0"
 extern const char kNoSlotLeft[];     // "no directory slot left; ..."
 extern const char kSameEntryName[];  // "same entry name as an earlier file"

@@ -1,8 +1,11 @@
-// Files through the Win32 API. Names go to the ANSI ("A") functions as
-// they are, so each byte reaches the file system as the system's ANSI code
-// page reads it. Other processes may read and write the files meanwhile,
-// and may delete them: the run's own temporary pack is removed on Ctrl+C
-// while it is still open.
+// Files through the Win32 API. A name's bytes are read in the system's
+// ANSI code page, as the "A" functions would read them; where nothing is
+// found under that reading and the name is UTF-8 with bytes above 0x7F,
+// they are read as UTF-8 instead (a list saved as UTF-8 by an editor), and
+// a missing file is created under that reading, never under the ANSI one.
+// Other processes may read and write the files meanwhile, and may delete
+// them: the run's own temporary pack is removed on Ctrl+C while it is
+// still open.
 // rand_s() comes with this.
 #define _CRT_RAND_S
 #include <stdlib.h>
@@ -13,6 +16,7 @@
 
 #include "platform/error-win32.h"
 #include "platform/file.h"
+#include "platform/utf8.h"
 
 namespace scrpack {
 namespace platform {
@@ -31,6 +35,38 @@ OVERLAPPED at(int64_t position) {
 
 bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// |bytes| as the wide functions take them, read in |codePage|; empty when
+// they are not text in it.
+std::wstring widen(const std::string& bytes, UINT codePage) {
+  if (bytes.empty()) return std::wstring();
+  const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+  const int size = static_cast<int>(bytes.size());
+  const int n =
+      ::MultiByteToWideChar(codePage, flags, bytes.data(), size, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(codePage, flags, bytes.data(), size, &wide[0], n);
+  return wide;
+}
+
+// Which reading of a path's bytes the file system is asked for.
+UINT codePageOf(const std::string& path) {
+  const bool high = std::any_of(path.begin(), path.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
+  if (!high || !isUtf8(path)) return CP_ACP;
+  const std::wstring ansi = widen(path, CP_ACP);
+  if (::GetFileAttributesW(ansi.c_str()) != INVALID_FILE_ATTRIBUTES ||
+      !isMissing(::GetLastError())) {
+    return CP_ACP;  // found as it always was
+  }
+  return CP_UTF8;
+}
+
+std::wstring systemPath(const std::string& path) {
+  return widen(path, codePageOf(path));
 }
 
 class Win32File final : public FileHandle {
@@ -125,12 +161,12 @@ struct Opened {
 // Opens |path| and keeps it only if it is a file on a disk: a directory, a
 // device name such as NUL or CON, a pipe or a console is refused, and with
 // |noFollow| a symbolic link or junction as well.
-Opened openDiskFile(const std::string& path, DWORD access, DWORD creation,
+Opened openDiskFile(const std::wstring& path, DWORD access, DWORD creation,
                     bool noFollow) {
   Opened opened;
   const DWORD flags =
       FILE_ATTRIBUTE_NORMAL | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  const HANDLE handle = ::CreateFileA(path.c_str(), access, kShare, nullptr,
+  const HANDLE handle = ::CreateFileW(path.c_str(), access, kShare, nullptr,
                                       creation, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     opened.error = ::GetLastError();
@@ -147,6 +183,11 @@ Opened openDiskFile(const std::string& path, DWORD access, DWORD creation,
   }
   opened.handle = handle;
   return opened;
+}
+
+Opened openDiskFile(const std::string& path, DWORD access, DWORD creation,
+                    bool noFollow) {
+  return openDiskFile(systemPath(path), access, creation, noFollow);
 }
 
 OpenResult result(const Opened& opened, OpenOutcome outcome,
@@ -174,7 +215,7 @@ OpenResult failed(OpenOutcome outcome, DWORD error) {
 
 // Whether the file of |path| may be created: below its first directory,
 // through no ".." component and no symbolic link or junction.
-bool mayCreateBeneath(const std::string& path) {
+bool mayCreateBeneath(const std::string& path, UINT codePage) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -189,7 +230,8 @@ bool mayCreateBeneath(const std::string& path) {
     if (parts[i] == "..") return false;
     if (i + 1 == parts.size()) break;
     prefix += "\\" + parts[i];
-    const DWORD attributes = ::GetFileAttributesA(prefix.c_str());
+    const DWORD attributes =
+        ::GetFileAttributesW(widen(prefix, codePage).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       return false;
@@ -205,11 +247,14 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
   if (path.empty() || path.find('\0') != std::string::npos) {
     return failed(OpenOutcome::kMissing, ERROR_FILE_NOT_FOUND);
   }
+  const UINT codePage = codePageOf(path);
+  const std::wstring wide = widen(path, codePage);
+  if (wide.empty()) return failed(OpenOutcome::kMissing, ERROR_FILE_NOT_FOUND);
   const bool noFollow = (flags & kNoFollow) != 0;
   const DWORD readWrite = GENERIC_READ | GENERIC_WRITE;
   if (mode == OpenMode::kRead) {
     const Opened opened =
-        openDiskFile(path, GENERIC_READ, OPEN_EXISTING, noFollow);
+        openDiskFile(wide, GENERIC_READ, OPEN_EXISTING, noFollow);
     return result(opened,
                   opened.handle != INVALID_HANDLE_VALUE ? OpenOutcome::kOpened
                   : isMissing(opened.error)             ? OpenOutcome::kMissing
@@ -217,15 +262,15 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
                   std::string());
   }
   // Look before opening for writing: a directory is never opened for it.
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     if (!isMissing(error)) return failed(OpenOutcome::kRefused, error);
     if (mode == OpenMode::kRewrite) return failed(OpenOutcome::kMissing, error);
-    if ((flags & kCreateBeneath) && !mayCreateBeneath(path)) {
+    if ((flags & kCreateBeneath) && !mayCreateBeneath(path, codePage)) {
       return failed(OpenOutcome::kMissing, ERROR_SUCCESS);
     }
-    const Opened created = openDiskFile(path, readWrite, CREATE_NEW, true);
+    const Opened created = openDiskFile(wide, readWrite, CREATE_NEW, true);
     return result(created,
                   created.handle != INVALID_HANDLE_VALUE
                       ? OpenOutcome::kCreated
@@ -239,7 +284,7 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
     // Asking for reading only also opens a file that another program
     // holds without leave to write.
     const Opened readable =
-        openDiskFile(path, GENERIC_READ, OPEN_EXISTING, noFollow);
+        openDiskFile(wide, GENERIC_READ, OPEN_EXISTING, noFollow);
     return result(readable,
                   readable.handle != INVALID_HANDLE_VALUE
                       ? OpenOutcome::kOpened
@@ -247,7 +292,7 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
                   std::string());
   }
   const Opened writable =
-      openDiskFile(path, readWrite, OPEN_EXISTING, noFollow);
+      openDiskFile(wide, readWrite, OPEN_EXISTING, noFollow);
   if (writable.handle != INVALID_HANDLE_VALUE || writable.refused ||
       mode == OpenMode::kRewrite) {
     return result(writable,
@@ -257,7 +302,7 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
                   std::string());
   }
   const Opened readable =
-      openDiskFile(path, GENERIC_READ, OPEN_EXISTING, noFollow);
+      openDiskFile(wide, GENERIC_READ, OPEN_EXISTING, noFollow);
   return result(readable,
                 readable.handle != INVALID_HANDLE_VALUE ? OpenOutcome::kReadOnly
                                                         : OpenOutcome::kRefused,
@@ -265,7 +310,8 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
 }
 
 bool mayReplace(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const std::wstring wide = systemPath(path);
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return isMissing(::GetLastError());
   }
@@ -275,7 +321,7 @@ bool mayReplace(const std::string& path) {
   // Another process that holds the file without leave to delete it keeps
   // it from being replaced as well.
   const HANDLE probe =
-      ::CreateFileA(path.c_str(), DELETE, kShare, nullptr, OPEN_EXISTING,
+      ::CreateFileW(wide.c_str(), DELETE, kShare, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(probe);
@@ -434,7 +480,7 @@ std::string shownPath(const std::string& path) { return path; }
 
 bool removeFile(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  return ::DeleteFileA(path.c_str()) != 0;
+  return ::DeleteFileW(systemPath(path).c_str()) != 0;
 }
 
 std::string errorText(unsigned long error) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -63,6 +64,32 @@ std::string programPath(size_t maxChars) {
   std::string path(buffer, static_cast<size_t>(n));
   if (path.size() > maxChars) path.resize(maxChars);
   return path;
+}
+
+std::string currentDirectory() {
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return std::string();
+  return buffer;
+}
+
+void writeStandardError(const std::string& text) {
+  const char* bytes = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, bytes, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+bool standardErrorIsOutputTerminal() {
+  struct stat out;
+  struct stat err;
+  return ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) &&
+         ::fstat(STDOUT_FILENO, &out) == 0 &&
+         ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
 }
 
 }  // namespace platform

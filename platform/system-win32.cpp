@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -67,6 +68,41 @@ std::string programPath(size_t maxChars) {
                                        static_cast<DWORD>(buffer.size()));
   if (n == 0) return std::string();
   return std::string(buffer.data(), ::strnlen(buffer.data(), maxChars));
+}
+
+std::string currentDirectory() {
+  std::vector<char> buffer(MAX_PATH + 1, '\0');
+  DWORD n =
+      ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (n >= buffer.size()) {
+    buffer.assign(n + 1, '\0');
+    n = ::GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()),
+                               buffer.data());
+  }
+  if (n == 0 || n >= buffer.size()) return std::string();
+  return std::string(buffer.data(), n);
+}
+
+void writeStandardError(const std::string& text) {
+  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  const char* bytes = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    DWORD written = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(left, 1 << 30));
+    if (!::WriteFile(err, bytes, want, &written, nullptr) || written == 0) {
+      return;
+    }
+    bytes += written;
+    left -= written;
+  }
+}
+
+// A process has one console at most: two console handles show on it.
+bool standardErrorIsOutputTerminal() {
+  DWORD mode;
+  return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) &&
+         ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode);
 }
 
 }  // namespace platform

@@ -32,6 +32,17 @@ uint32_t processId();
 // it cannot be found.
 std::string programPath(size_t maxChars);
 
+// The working directory's full path; empty when it cannot be found.
+std::string currentDirectory();
+
+// Writes |text| to standard error as its bytes; what cannot be written is
+// dropped.
+void writeStandardError(const std::string& text);
+
+// Whether standard error is the very terminal (on Windows, the console)
+// that standard output writes to.
+bool standardErrorIsOutputTerminal();
+
 }  // namespace platform
 }  // namespace scrpack
 

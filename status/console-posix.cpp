@@ -5,9 +5,10 @@
 // scrolled lines land in the terminal's scrollback as usual. A CUP is left
 // out where the terminal's cursor is known to be at that cell already, and
 // a move to column 0 of the same row is a CR: a status line then costs its
-// text, a CR and a line feed. Every byte is shown as its code page 437
-// glyph and never reaches the terminal as a control code, so a name cannot
-// drive the terminal.
+// text, a CR and a line feed. In a UTF-8 terminal a name's UTF-8 shows as
+// its characters, each in the cells that wcwidth() gives it, where that is
+// one or two; every other byte shows as its code page 437 glyph. Nothing
+// reaches the terminal as a control code, so a name cannot drive it.
 //
 // Keys are read from standard input without echo and without waiting for
 // Enter (VMIN 0, VTIME 0); the saved terminal mode comes back when the
@@ -21,11 +22,13 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <atomic>
 #include <string>
 
 #include "platform/signals.h"
+#include "platform/utf8.h"
 #include "status/batched_output.h"
 #include "status/console.h"
 #include "window/cp437.h"
@@ -102,6 +105,23 @@ class TerminalSurface final : public TextSurface {
     if (cursor_.row >= rows_) cursor_.row = rows_ - 1;
   }
 
+  bool multiByte() const override { return utf8_; }
+
+  size_t character(const unsigned char* bytes, size_t size,
+                   int* cells) const override {
+    *cells = 1;
+    uint32_t codePoint;
+    const size_t length =
+        bytes[0] < 0x80 ? 1 : decodeUtf8(bytes, size, &codePoint);
+    if (length < 2) return 1;
+    // Controls, combining and format characters (wcwidth() below 1) would
+    // join or move what is around them: their bytes show as glyphs.
+    const int width = ::wcwidth(static_cast<wchar_t>(codePoint));
+    if (width < 1 || width > 2) return 1;
+    *cells = width;
+    return length;
+  }
+
   void writePiece(const unsigned char* bytes, int count) override {
     moveTo(cursor_.column, cursor_.row);
     bool oneCellEach = true;
@@ -113,13 +133,22 @@ class TerminalSurface final : public TextSurface {
       out_.append(reinterpret_cast<const char*>(bytes + i),
                   static_cast<size_t>(plainEnd - i));
       if (plainEnd == count) break;
-      if (utf8_) {
-        appendUtf8(cp437ToUnicode(bytes[plainEnd]), &out_);
-        oneCellEach = false;
-      } else {
+      i = plainEnd;
+      if (!utf8_) {
         out_.push_back('?');
+        ++i;
+        continue;
       }
-      i = plainEnd + 1;
+      int cells;
+      const size_t length =
+          character(bytes + i, static_cast<size_t>(count - i), &cells);
+      if (length > 1) {
+        out_.append(reinterpret_cast<const char*>(bytes + i), length);
+      } else {
+        appendUtf8(cp437ToUnicode(bytes[i]), &out_);
+      }
+      oneCellEach = false;
+      i += static_cast<int>(length);
     }
     // Other glyphs may take two cells or none in some terminals, and at the
     // last column terminals differ in where the cursor waits.

@@ -4,11 +4,14 @@
 // columns as the buffer is wide, as many rows as the window is high, row 0
 // at the window's top. Geometry, cursor and colour attribute are read from
 // the console before the prints of every call (a print or a status line)
-// and the cursor is written back after them, so other output between prints is
-// taken as it stands. Pieces go into the cells with WriteConsoleOutputA, which
-// leaves the console's own cursor alone; the console shows the bytes in its own
-// code page. A console call that fails leaves that part of the console as it
-// was, and the print goes on: there is no one to tell.
+// and the cursor is written back after them, so other output between calls
+// is taken as it stands. Pieces go into the cells with WriteConsoleOutputA,
+// which leaves the console's own cursor alone; the console shows the bytes
+// in its own code page. Where that is UTF-8 (65001), a name's UTF-8 shows
+// as its characters instead, East Asian wide ones in two cells, and every
+// other byte as its code page 437 glyph, through WriteConsoleOutputW. A
+// console call that fails leaves that part of the console as it was, and
+// the print goes on: there is no one to tell.
 //
 // Keys come from the console's input events, without echo. The console's
 // close, log-off and shutdown notices become close requests; they arrive on
@@ -17,8 +20,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
+#include "platform/utf8.h"
 #include "status/console.h"
+#include "window/cp437.h"
 #include "window/key_ring.h"
 
 namespace scrpack {
@@ -47,6 +53,31 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
 }
 
+// How many cells the console gives |codePoint|: 2 for East Asian wide and
+// full-width characters, 1 for the rest; 0 for those that it cannot show in
+// a cell of their own (controls, combining and format characters, and any
+// beyond one UTF-16 unit), whose bytes then show as glyphs.
+int consoleCells(uint32_t codePoint) {
+  struct Range {
+    uint32_t first, last;
+  };
+  static const Range kNone[] = {
+      {0x0000, 0x009F}, {0x0300, 0x036F}, {0x200B, 0x200F}, {0x2028, 0x202E},
+      {0x2060, 0x206F}, {0xD800, 0xDFFF}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF}};
+  static const Range kWide[] = {
+      {0x1100, 0x115F}, {0x2E80, 0x303E}, {0x3041, 0x33FF}, {0x3400, 0x4DBF},
+      {0x4E00, 0x9FFF}, {0xA000, 0xA4CF}, {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},
+      {0xFE30, 0xFE4F}, {0xFF00, 0xFF60}, {0xFFE0, 0xFFE6}};
+  if (codePoint > 0xFFFF) return 0;
+  for (const Range& range : kNone) {
+    if (codePoint >= range.first && codePoint <= range.last) return 0;
+  }
+  for (const Range& range : kWide) {
+    if (codePoint >= range.first && codePoint <= range.last) return 2;
+  }
+  return 1;
+}
+
 class Win32Surface final : public TextSurface {
  public:
   Win32Surface(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info)
@@ -66,9 +97,27 @@ class Win32Surface final : public TextSurface {
     return std::max<int>(1, info_.srWindow.Bottom - info_.srWindow.Top + 1);
   }
 
+  bool multiByte() const override { return utf8_; }
+
+  size_t character(const unsigned char* bytes, size_t size,
+                   int* cells) const override {
+    *cells = 1;
+    uint32_t codePoint;
+    const size_t length =
+        bytes[0] < 0x80 ? 1 : decodeUtf8(bytes, size, &codePoint);
+    if (length < 2) return 1;
+    const int width = consoleCells(codePoint);
+    if (width == 0) return 1;
+    *cells = width;
+    return length;
+  }
+
   // Takes the console as it stands before the prints of one call.
   void readConsole() {
     refresh();
+    // The user may switch the code page (chcp) between runs, not during
+    // one; read at every call all the same, it costs one call.
+    utf8_ = ::GetConsoleOutputCP() == CP_UTF8;
     windowTop_ = info_.srWindow.Top;
     windowMoved_ = false;
     // A cursor outside the window (the user scrolled away) brings the
@@ -84,6 +133,10 @@ class Win32Surface final : public TextSurface {
   }
 
   void writePiece(const unsigned char* bytes, int count) override {
+    if (utf8_) {
+      writeCharacters(bytes, count);
+      return;
+    }
     CHAR_INFO cells[kMaxCellsPerWrite];
     int done = 0;
     while (done < count) {
@@ -150,6 +203,43 @@ class Win32Surface final : public TextSurface {
   }
 
  private:
+  void writeCharacters(const unsigned char* bytes, int count) {
+    wide_.clear();
+    const WORD attributes = info_.wAttributes;
+    size_t i = 0;
+    while (i < static_cast<size_t>(count)) {
+      int width;
+      const size_t length =
+          character(bytes + i, static_cast<size_t>(count) - i, &width);
+      CHAR_INFO cell = {};
+      cell.Attributes = attributes;
+      if (length > 1) {
+        uint32_t codePoint = 0;
+        decodeUtf8(bytes + i, length, &codePoint);
+        cell.Char.UnicodeChar = static_cast<WCHAR>(codePoint);
+      } else {
+        cell.Char.UnicodeChar = static_cast<WCHAR>(cp437ToUnicode(bytes[i]));
+      }
+      if (width == 2) {
+        cell.Attributes =
+            static_cast<WORD>(attributes | COMMON_LVB_LEADING_BYTE);
+        wide_.push_back(cell);
+        cell.Attributes =
+            static_cast<WORD>(attributes | COMMON_LVB_TRAILING_BYTE);
+      }
+      wide_.push_back(cell);
+      i += length;
+    }
+    // A row of the surface never holds more than the buffer's width.
+    const int n = std::min<int>(static_cast<int>(wide_.size()),
+                                columns() - cursor_.column);
+    const SHORT left = static_cast<SHORT>(cursor_.column);
+    const SHORT top = static_cast<SHORT>(windowTop_ + cursor_.row);
+    SMALL_RECT region = {left, top, static_cast<SHORT>(left + n - 1), top};
+    ::WriteConsoleOutputW(out_, wide_.data(), {static_cast<SHORT>(n), 1},
+                          {0, 0}, &region);
+  }
+
   void moveWindowTo(int top) {
     const int highest = std::max(0, info_.dwSize.Y - rows());
     windowTop_ = std::max(0, std::min(top, highest));
@@ -161,6 +251,8 @@ class Win32Surface final : public TextSurface {
   // The window's top row in buffer coordinates during a print.
   int windowTop_ = 0;
   bool windowMoved_ = false;
+  bool utf8_ = false;  // the console's output code page is UTF-8
+  std::vector<CHAR_INFO> wide_;
 };
 
 bool isModifierKey(WORD virtualKey) {

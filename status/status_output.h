@@ -46,6 +46,8 @@ class StatusOutput {
   void print(const unsigned char* bytes, size_t size);
   void pause(int32_t milliseconds);
   void close();
+  // Whether the status lines go to the window.
+  bool windowOpen() const { return windowOpen_; }
 
  private:
   std::unique_ptr<WindowBackEnd> window_;

@@ -102,8 +102,12 @@ void StatusWindow::windowThread(DisplayMethod* method, DisplayForm form) {
   reportAttempt(Attempt::kReady);
   method->finishOpening();
   refreshUntilStopped(*method);
-  // Also reached when the window system went away: the run goes on without
-  // a picture, and close() finds the thread ended.
+  if (running_) {
+    // The window system went away: the run goes on without a picture, and
+    // close() finds the thread ended. For the pause the window is closed.
+    std::lock_guard<std::mutex> guard(lock_);
+    keys_.enter(kCloseRequest);
+  }
   method->close();
   method->resumeScreenSaver();
   method->disconnect();

@@ -44,8 +44,10 @@ class Printer {
   void tab() {
     // The column where the bytes collected so far leave the cursor, with
     // the same wrap at the right edge as writing.
-    const int column = static_cast<int>((cursor_.column + run_.size()) %
-                                        static_cast<size_t>(columns_));
+    const int column = surface_.multiByte()
+                           ? columnAfterRun()
+                           : static_cast<int>((cursor_.column + run_.size()) %
+                                              static_cast<size_t>(columns_));
     run_.append(static_cast<size_t>(kTabStop - column % kTabStop), ' ');
   }
 
@@ -93,16 +95,28 @@ class Printer {
   }
 
   void flush() {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run_.data());
     size_t done = 0;
     while (done < run_.size()) {
       scrollExcess();
-      const size_t room = static_cast<size_t>(columns_ - cursor_.column);
-      const size_t piece = std::min(run_.size() - done, room);
-      surface_.writePiece(
-          reinterpret_cast<const unsigned char*>(run_.data()) + done,
-          static_cast<int>(piece));
+      const int room = columns_ - cursor_.column;
+      size_t piece;
+      int cells;
+      if (surface_.multiByte()) {
+        piece = fitting(bytes + done, run_.size() - done, room, &cells);
+        if (piece == 0) {
+          // A wide character at the last cell goes to the next row whole.
+          cursor_.column = 0;
+          ++cursor_.row;
+          continue;
+        }
+      } else {
+        piece = std::min(run_.size() - done, static_cast<size_t>(room));
+        cells = static_cast<int>(piece);
+      }
+      surface_.writePiece(bytes + done, static_cast<int>(piece));
       done += piece;
-      cursor_.column += static_cast<int>(piece);
+      cursor_.column += cells;
       if (cursor_.column >= columns_) {
         cursor_.column = 0;
         ++cursor_.row;
@@ -110,6 +124,38 @@ class Printer {
     }
     run_.clear();
     controlSinceFlush_ = false;
+  }
+
+  // The bytes of the whole characters from |bytes| that fit in |room|
+  // cells, and in |cells| the cells they take. Only a wide character in a
+  // row of one cell goes in although it does not fit: nothing else would.
+  size_t fitting(const unsigned char* bytes, size_t size, int room,
+                 int* cells) const {
+    size_t taken = 0;
+    *cells = 0;
+    while (taken < size && *cells < room) {
+      int width;
+      const size_t n = surface_.character(bytes + taken, size - taken, &width);
+      if (*cells + width > room && !(columns_ == 1 && taken == 0)) break;
+      taken += n;
+      *cells += std::min(width, room);
+    }
+    return taken;
+  }
+
+  // Where the run leaves the cursor's column once written, wraps included.
+  int columnAfterRun() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(run_.data());
+    int column = cursor_.column;
+    size_t done = 0;
+    while (done < run_.size()) {
+      int cells;
+      done +=
+          fitting(bytes + done, run_.size() - done, columns_ - column, &cells);
+      column += cells;
+      if (cells == 0 || column >= columns_) column = 0;
+    }
+    return column;
   }
 
   TextSurface& surface_;

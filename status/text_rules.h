@@ -36,9 +36,22 @@ class TextSurface {
   virtual int rows() const = 0;
 
   // Surface operations, called by the text rules inside runPrints().
-  // Draws |count| bytes, one per cell, from the cursor to the right. The
-  // caller guarantees they fit on the cursor's row.
+  // Draws |count| bytes from the cursor to the right, each character in
+  // the cells that character() gives it. The caller guarantees they fit on
+  // the cursor's row.
   virtual void writePiece(const unsigned char* bytes, int count) = 0;
+  // Whether a character may span more than one byte or take other than
+  // one cell; when not, character() is never asked.
+  virtual bool multiByte() const { return false; }
+  // How many of the |size| bytes at |bytes| (none of them a control byte
+  // of the text rules) the surface shows as one character, at least 1, and
+  // in |cells| how many cells it takes: 1 or 2.
+  virtual size_t character(const unsigned char* bytes, size_t size,
+                           int* cells) const {
+    (void)bytes, (void)size;
+    *cells = 1;
+    return 1;
+  }
   // Moves every row up by |count| rows, blanking the freed rows at the
   // bottom. The cursor is the caller's to adjust.
   virtual void scrollUp(int count) = 0;

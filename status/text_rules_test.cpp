@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,70 @@ TEST(TextRules, LineFeedsBelowTheBottomScrollOnceAtTheEnd) {
   EXPECT_EQ(surface.scrolls, std::vector<int>{3});
   EXPECT_EQ(surface.cursor().row, 2);
   EXPECT_EQ(surface.row(0), "....");
+}
+
+// A surface whose characters are not one byte in one cell: "W" is a wide
+// character (two cells, shown "W>"), "M" and the byte after it one narrow
+// character of two bytes (shown as that byte).
+class WideSurface : public MemorySurface {
+ public:
+  using MemorySurface::MemorySurface;
+  bool multiByte() const override { return true; }
+  size_t character(const unsigned char* bytes, size_t size,
+                   int* cells) const override {
+    *cells = bytes[0] == 'W' ? 2 : 1;
+    return bytes[0] == 'M' && size > 1 ? 2 : 1;
+  }
+  void writePiece(const unsigned char* bytes, int count) override {
+    std::string shown;
+    for (int i = 0; i < count; ++i) {
+      if (bytes[i] == 'W') {
+        shown += "W>";
+      } else if (bytes[i] == 'M' && i + 1 < count) {
+        shown += static_cast<char>(bytes[++i]);
+      } else {
+        shown += static_cast<char>(bytes[i]);
+      }
+    }
+    // Half a wide character where a row has one cell only.
+    shown.resize(std::min(shown.size(),
+                          static_cast<size_t>(columns() - cursor_.column)));
+    MemorySurface::writePiece(
+        reinterpret_cast<const unsigned char*>(shown.data()),
+        static_cast<int>(shown.size()));
+  }
+};
+
+// Columns, tab stops and wrapping count cells, not bytes.
+TEST(TextRules, CharactersTakeTheirCells) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string row0, row1;
+    int column, row;  // the cursor afterwards
+  };
+  const Case cases[] = {
+      {"narrow characters of two bytes", "MaMbc", "abc.....", "........", 3, 0},
+      {"a wide character", "aWb", "aW>b....", "........", 4, 0},
+      {"tab after characters", "MaW\tq", "aW>     ", "q.......", 1, 1},
+      {"eight narrow characters fill the row", "MaMbMcMdMeMfMgMhMi", "abcdefgh",
+       "i.......", 1, 1},
+      {"a wide character at the last cell wraps whole", "1234567W", "1234567.",
+       "W>......", 2, 1},
+      {"wide characters fill the row", "WWWWW", "W>W>W>W>", "W>......", 2, 1},
+  };
+  for (const Case& c : cases) {
+    WideSurface surface(8, 3);
+    surface.print(c.text);
+    EXPECT_EQ(surface.row(0), c.row0) << c.name;
+    EXPECT_EQ(surface.row(1), c.row1) << c.name;
+    EXPECT_EQ(surface.cursor().column, c.column) << c.name;
+    EXPECT_EQ(surface.cursor().row, c.row) << c.name;
+  }
+  // A row too narrow for a wide character still takes it.
+  WideSurface narrow(1, 3);
+  narrow.print("Wa");
+  EXPECT_EQ(narrow.cursor().row, 2);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Test helper for the Windows console: gives the console a screen buffer
 // taller than its window and a colour attribute of its own, runs a program
 // in that console, and then writes what the console holds to a file: the
-// window's rows, the cursor, and every buffer row's text with the
-// attribute of its first and last cell.
+// window's rows, the cursor, and every buffer row's text (in UTF-8) with
+// the attribute of its first and last cell. Given a code page, it sets the
+// console's output code page to it first.
 //
 // usage: console_probe BUFFER_ROWS ATTRIBUTE(hex) REPORT_FILE PROGRAM
+//          [CODE_PAGE]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,16 +56,20 @@ bool report(HANDLE out, FILE* file) {
                info.srWindow.Bottom, info.dwCursorPosition.X,
                info.dwCursorPosition.Y);
   const SHORT width = info.dwSize.X;
-  std::vector<char> text(static_cast<size_t>(width));
+  std::vector<WCHAR> text(static_cast<size_t>(width));
   std::vector<WORD> attributes(static_cast<size_t>(width));
   for (SHORT row = 0; row < info.dwSize.Y; ++row) {
     DWORD n = 0;
-    if (!::ReadConsoleOutputCharacterA(out, text.data(), width, {0, row}, &n) ||
+    if (!::ReadConsoleOutputCharacterW(out, text.data(), width, {0, row}, &n) ||
         !::ReadConsoleOutputAttribute(out, attributes.data(), width, {0, row},
                                       &n)) {
       return false;
     }
-    std::string line(text.data(), static_cast<size_t>(width));
+    std::string line(static_cast<size_t>(width) * 3, '\0');
+    const int bytes = ::WideCharToMultiByte(
+        CP_UTF8, 0, text.data(), static_cast<int>(n), &line[0],
+        static_cast<int>(line.size()), nullptr, nullptr);
+    line.resize(static_cast<size_t>(std::max(bytes, 0)));
     line.erase(line.find_last_not_of(' ') + 1);
     std::fprintf(file, "row %d %02X %02X |%s\n", row, attributes.front(),
                  attributes.back(), line.c_str());
@@ -73,10 +80,15 @@ bool report(HANDLE out, FILE* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  if (argc != 5 && argc != 6) {
     std::fprintf(stderr,
-                 "usage: console_probe ROWS ATTRIBUTE REPORT PROGRAM\n");
+                 "usage: console_probe ROWS ATTRIBUTE REPORT PROGRAM "
+                 "[CODE_PAGE]\n");
     return 2;
+  }
+  if (argc == 6 &&
+      !::SetConsoleOutputCP(static_cast<UINT>(std::atoi(argv[5])))) {
+    return 7;
   }
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   const SHORT rows = static_cast<SHORT>(std::atoi(argv[1]));

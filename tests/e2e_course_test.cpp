@@ -94,7 +94,9 @@ TEST(ListBetweenThePasses, AnotherListKeepsTheOldPack) {
     expected.insert(expected.end(), c.copy.begin(), c.copy.end());
     expected.push_back(said);
     EXPECT_EQ(result.exitCode, 1) << c.name;
-    EXPECT_EQ(result.output, lines(expected) + kFinal) << c.name;
+    // The final line only where a new pack took the old one's place.
+    EXPECT_EQ(result.output, lines(expected) + (c.inPlace ? kFinal : ""))
+        << c.name;
     if (!c.inPlace) {
       EXPECT_EQ(dir.read("velkoscr"), kOldPack) << c.name;
     }
@@ -127,13 +129,15 @@ ToolRun runWithDescriptorLimit(const fs::path& dir, rlim_t files) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // Problem lines also go to standard error: kept apart from the output.
+    const int err = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     // Only the three standard descriptors reach the tool.
     for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != in && fd != outFd) ::close(fd);
+      if (fd != in && fd != err && fd != outFd) ::close(fd);
     }
     const struct rlimit limit = {files, files};
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(101);
-    command.execInChild(dir, in, outFd, outFd);
+    command.execInChild(dir, in, outFd, err);
   }
   ::close(outFd);
   ToolRun run;
@@ -186,8 +190,7 @@ TEST(NewPackCannotBeMade, NoFreeInodeKeepsTheOldPack) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output,
             lines({"velkoscr: cannot be written (No space left on device)", "a",
-                   "b", "a", "b"}) +
-                kFinal);
+                   "b", "a", "b"}));
   EXPECT_EQ(pack, kOldPack);
   EXPECT_EQ(stray, std::vector<std::string>());
 }

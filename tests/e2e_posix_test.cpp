@@ -78,7 +78,7 @@ TEST(HeldRun, PackSwappedForALinkIsNeverWrittenThrough) {
     EXPECT_EQ(elsewhere.read("victim"), "victim's bytes") << c.name;
     if (c.inPlace) {
       EXPECT_EQ(result.exitCode, 1) << c.name;
-      EXPECT_EQ(result.output, lines({"a", "b", kReplaced, "a", "b"}) + kFinal)
+      EXPECT_EQ(result.output, lines({"a", "b", kReplaced, "a", "b"}))
           << c.name;
     } else {
       EXPECT_EQ(result.exitCode, 0) << c.name;
@@ -344,8 +344,7 @@ TEST_F(DiskFull, TemporaryPackIsDroppedAndTheOldOneStays) {
   EXPECT_EQ(result.output,
             lines({"big.jpg", "big.jpg",
                    "velkoscr: write failed (No space left on device); "
-                   "velkoscr left as it was"}) +
-                kFinal);
+                   "velkoscr left as it was"}));
   EXPECT_EQ(dir_.read("velkoscr"), "old pack");
   EXPECT_EQ(strayFiles(dir_.path()), std::vector<std::string>());
 }
@@ -361,8 +360,7 @@ TEST_F(DiskFull, PackWrittenInPlaceIsSaidToBeIncomplete) {
   EXPECT_EQ(result.output,
             lines({"big.jpg", "big.jpg",
                    "velkoscr: write failed (No space left on device); the "
-                   "pack is incomplete"}) +
-                kFinal);
+                   "pack is incomplete"}));
   EXPECT_EQ(dir_.read("velkoscr").substr(0, 96),
             packOf({{"big.jpg", std::string(200000, 'B')}}).substr(0, 96));
 }

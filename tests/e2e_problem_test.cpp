@@ -25,7 +25,8 @@ size_t entriesIn(const fs::path& dir) {
 }
 
 // --help and --version answer without packing: no window, no file touched,
-// no pause. Anything else is ignored, as a file dropped on the program is.
+// no pause. Anything else is ignored, as a file dropped on the program is,
+// and the run says which folder it packs.
 TEST(Arguments, HelpAndVersionAnswerAndTouchNothing) {
   const std::string version = "scrpack " SCRPACK_VERSION "\n";
   struct Case {
@@ -76,6 +77,15 @@ TEST(Arguments, OtherArgumentsAreIgnored) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, linesOf({"a"}));
   EXPECT_EQ(dir.read("velkoscr"), packOf({{"a", "aaa"}}));
+  // Said once, on standard error: which folder is packed.
+  const std::string start =
+      "scrpack: arguments are ignored; packing " + kList + " in ";
+  EXPECT_EQ(result.errors.rfind(start, 0), 0u) << result.errors;
+  const std::string folder = dir.path().filename().string();
+  EXPECT_EQ(result.errors.size() - result.errors.find(folder),
+            folder.size() + 1)
+      << "the folder ends the line: " << result.errors;
+  EXPECT_EQ(result.errors.back(), '\n');
 }
 
 // When several rows apply to one name, each gives its line, in the order

@@ -71,7 +71,8 @@ TEST_F(PackRun, MissingListLeavesThePackAsItWas) {
     if (c.oldPack) dir.write("velkoscr", c.oldPack);
     const ToolRun result = runTool(dir.path());
     EXPECT_EQ(result.exitCode, 1) << c.name;
-    EXPECT_EQ(result.output, noList(!c.dataDir) + kFinal) << c.name;
+    // No new pack: the problem line ends the run.
+    EXPECT_EQ(result.output, noList(!c.dataDir)) << c.name;
     EXPECT_EQ(dir.exists("velkoscr"), c.oldPack != nullptr) << c.name;
     if (c.oldPack) {
       EXPECT_EQ(dir.read("velkoscr"), c.oldPack) << c.name;
@@ -95,7 +96,7 @@ TEST_F(PackRun, SeveralFilesChainTheirOffsets) {
                          38));
   dir_.write("data/pics/A.jpg", "aaaa");
   dir_.write("data/b.JPG", "bb");
-  dir_.write("data/\xEF\xBB\xBFx", "");
+  dir_.write("data/\xEF\xBB\xBFx", "X");
   dir_.write("data/c.jpg", std::string(300000, 'c'));
   const ToolRun result = runWithProblems();
   const std::vector<std::string> names = {"pics/A.jpg", "b.JPG", "b.JPG",
@@ -107,7 +108,7 @@ TEST_F(PackRun, SeveralFilesChainTheirOffsets) {
   EXPECT_EQ(pack(), packOf({{"pics/a.jpg", "aaaa"},
                             {"b.jpg", "bb"},
                             {"b.jpg", "bb"},
-                            {"\xEF\xBB\xBFx", ""},
+                            {"\xEF\xBB\xBFx", "X"},
                             {"c.jpg", std::string(300000, 'c')}}));
 }
 
@@ -122,7 +123,7 @@ TEST_F(PackRun, ManyLinesArriveWholeAndInOrder) {
                              std::string(static_cast<size_t>(i % 97),
                                          static_cast<char>('a' + i % 26)) +
                              std::to_string(i);
-    dir_.write("data/" + name, "");
+    dir_.write("data/" + name, "x");
     list += name + "\r\n";
     directoryPass.push_back(name);
     if (i >= 31) {
@@ -218,7 +219,7 @@ TEST_F(PackRun, PackThatIsADirectoryIsLeftAlone) {
   fs::create_directory(dir_.path() / "velkoscr");
   const ToolRun result = runWithProblems();
   EXPECT_EQ(result.output, "velkoscr: cannot be written (" + isADirectory() +
-                               ")\r\n" + linesOf({"a"}));
+                               ")\r\na\r\na\r\n");
   EXPECT_TRUE(fs::is_directory(dir_.path() / "velkoscr"));
 }
 
@@ -277,9 +278,8 @@ TEST_F(UnprivilegedRun, ReadOnlyOldPackStaysAsItWas) {
   makeReadOnly(dir_.path() / "velkoscr");
   makeReadOnly(dir_.path());
   const ToolRun result = runUnprivileged(1);
-  EXPECT_EQ(
-      result.output,
-      "velkoscr: cannot be written (Permission denied)\r\n" + linesOf({"a"}));
+  EXPECT_EQ(result.output,
+            "velkoscr: cannot be written (Permission denied)\r\na\r\na\r\n");
   EXPECT_EQ(pack(), "old pack");
 }
 
@@ -317,9 +317,8 @@ TEST_F(UnprivilegedRun, ReadOnlyInputIsPackedAsAnyOther) {
 TEST_F(UnprivilegedRun, UnwritableWorkingDirectoryWritesNoPack) {
   makeReadOnly(dir_.path());
   const ToolRun result = runUnprivileged(1);
-  EXPECT_EQ(
-      result.output,
-      "velkoscr: cannot be written (Permission denied)\r\n" + linesOf({"a"}));
+  EXPECT_EQ(result.output,
+            "velkoscr: cannot be written (Permission denied)\r\na\r\na\r\n");
   EXPECT_FALSE(dir_.exists("velkoscr"));
 }
 

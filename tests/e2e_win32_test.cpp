@@ -97,7 +97,7 @@ TEST_F(WindowsRun, ReadOnlyOldPackStaysAsItWas) {
     GTEST_SKIP() << "read-only does not bind here";
   EXPECT_EQ(run(1), "velkoscr: cannot be written (" +
                         systemReason(0, ERROR_ACCESS_DENIED) + ")\r\n" +
-                        "a\r\na\r\n" + kFinal);
+                        "a\r\na\r\n");
   EXPECT_EQ(dir_.read("velkoscr"), "old pack");
 }
 
@@ -176,7 +176,7 @@ TEST_F(WindowsRun, LockedOldPackStaysAsItWas) {
     ASSERT_TRUE(other.held());
     EXPECT_EQ(run(1), "velkoscr: cannot be written (" +
                           systemReason(0, ERROR_SHARING_VIOLATION) +
-                          ")\r\na\r\na\r\n" + kFinal);
+                          ")\r\na\r\na\r\n");
   }
   EXPECT_EQ(dir_.read("velkoscr"), "old pack");
 }

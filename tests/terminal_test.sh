@@ -11,14 +11,15 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/checks.sh"
 
-# Starts the tool in a fresh pane of 60 x 12 cells and waits until it has
-# ended; the pane stays so its screen can be read. Sets $seconds.
+# Starts the tool in a fresh pane of 60 (or $pane_columns) x 12 cells and
+# waits until it has ended; the pane stays so its screen can be read. Sets
+# $seconds.
 run_in_pane() {  # run_in_pane KEY_DELAY (empty: no key) [RESIZE_DELAY COLUMNS]
   local key_delay=$1
   rm -f "$work/done" "$work/velkoscr"
   [[ -n $socket ]] && tmux -L "$socket" kill-server 2>/dev/null
   socket="scrpack-test-$$-$RANDOM"
-  tmux -L "$socket" -f /dev/null new-session -d -x 60 -y 12 \
+  tmux -L "$socket" -f /dev/null new-session -d -x "${pane_columns:-60}" -y 12 \
     "cd '$work' && stty ${stty_flags:-sane} && clear && start=\$(date +%s%N) && env -u DISPLAY LC_ALL=C.UTF-8 '$binary' ${stdin_from:+<$stdin_from}; \
      echo \"\$? \$(( (\$(date +%s%N) - start) / 1000000 ))\" > done; sleep 60"
   if [[ -n $key_delay ]]; then
@@ -44,8 +45,8 @@ mkdir -p "$work/data"
 # sequence that would clear the screen if it reached the terminal raw.
 printf 'one\a.jpg\r\ntw\to\a\r\n\033[2J\a\r\nabc\bX\a\r\n' > "$work/data/flist"
 printf 'A' > "$work/data/one"$'\a'".jpg"
-# The other names exist too (empty), so that no problem line is printed.
-touch "$work/data/"$'tw\to\a' "$work/data/"$'\033[2J\a' "$work/data/"$'abc\bX\a'
+# The other names exist too, so that no problem line is printed.
+for name in $'tw\to\a' $'\033[2J\a' $'abc\bX\a'; do printf x > "$work/data/$name"; done
 
 run_in_pane ""
 echo "$screen" | sed 's/^/  | /'
@@ -58,19 +59,19 @@ check "escape shown, not obeyed" grep -qF '←[2J' <<< "$screen"
 check "backspace overwrites" grep -qE '^abX$' <<< "$screen"
 check "final line" grep -qF 'Jpeg files are packed to velkoscr' <<< "$screen"
 check "lines in order" test "$(row_of 'Jpeg files')" -gt "$(row_of 'abX')"
-check "pack written" test "$(stat -c %s "$work/velkoscr")" = 1537
+check "pack written" test "$(stat -c %s "$work/velkoscr")" = 1540
 
 run_in_pane 0.5
 check "key during packing: exit status 0" test "$status" = 0
 check "key during packing ends the pause at once" test "$millis" -lt 3000
-check "key during packing: pack written" test "$(stat -c %s "$work/velkoscr")" = 1537
+check "key during packing: pack written" test "$(stat -c %s "$work/velkoscr")" = 1540
 
 # Lists l1 to l11 and then the given names, every file existing so that no
 # problem line moves the rows.
 list_after_eleven() {
   { for i in $(seq 11); do printf 'l%d\r\n' "$i"; done
     printf '%s\r\n' "$@"; } > "$work/data/flist"
-  for name in $(seq -f 'l%g' 11) "$@"; do : > "$work/data/$name"; done
+  for name in $(seq -f 'l%g' 11) "$@"; do printf x > "$work/data/$name"; done
 }
 # Rows 7 to 10 of the pane, the last four above the cursor's row.
 bottom_rows() {
@@ -105,7 +106,7 @@ check "CR turned into LF: each line at column 0 of its row" \
 # With standard input elsewhere the terminal echoes what is typed, which
 # moves its cursor: the next line is still placed at column 0.
 printf 'e1\a\r\ne2\a\r\ne3\a\r\n' > "$work/data/flist"
-touch "$work/data/"$'e1\a' "$work/data/"$'e2\a' "$work/data/"$'e3\a'
+for name in $'e1\a' $'e2\a' $'e3\a'; do printf x > "$work/data/$name"; done
 stdin_from=/dev/null run_in_pane 0.6
 check "echoed key: exit status 0" test "$status" = 0
 check "echoed key: every line whole at column 0" test "$(grep -v '^$' <<< "$screen" |
@@ -116,12 +117,43 @@ check "echoed key: every line shown" test "$(grep -cE '^e[123]$' <<< "$screen")"
 # pace the first lines, so the resize comes before the long name.
 wide=$(printf 'z%.0s' $(seq 70))
 printf 'a\a\r\nb\a\r\nc\a\r\nd\a\r\n%s\r\n' "$wide" > "$work/data/flist"
-for name in a b c d; do : > "$work/data/$name"$'\a'; done
-: > "$work/data/$wide"
+for name in a b c d; do printf x > "$work/data/$name"$'\a'; done
+printf x > "$work/data/$wide"
 run_in_pane "" 0.4 80
 check "resized: exit status 0" test "$status" = 0
 check "resized: the long name on one row of the wider terminal" \
   grep -qx "$wide" <<< "$screen"
+
+# In a UTF-8 terminal a name's UTF-8 shows as its characters, each in the
+# cells the terminal gives it, and rows still wrap at the terminal's width:
+# 81 accented letters take a row of 80 and one more, 41 CJK characters one
+# of 40 (80 cells) and one more. A byte that is no UTF-8 keeps its glyph.
+pane_columns=80
+accents=$(printf '\xc3\xa9%.0s' $(seq 81))
+cjk=$(printf '\xe6\x97\xa5%.0s' $(seq 41))
+list_after_eleven $'caf\xc3\xa9.jpg' "$accents" "$cjk" $'bad\xfe'
+run_in_pane ""
+pane_columns=
+echo "$screen" | sed 's/^/  | /'
+check "UTF-8: exit status 0" test "$status" = 0
+check "UTF-8: the accented name as characters" grep -qx 'café.jpg' <<< "$screen"
+check "UTF-8: 80 accented letters fill a row" \
+  grep -qx "$(printf 'é%.0s' $(seq 80))" <<< "$screen"
+check "UTF-8: the 81st on the next row" grep -qx 'é' <<< "$screen"
+check "UTF-8: 40 wide characters fill a row" \
+  grep -qx "$(printf '日%.0s' $(seq 40))" <<< "$screen"
+check "UTF-8: the 41st on the next row" grep -qx '日' <<< "$screen"
+check "UTF-8: a byte that is no UTF-8 as its glyph" grep -qx 'bad■' <<< "$screen"
+check "UTF-8: the rows in order" \
+  test "$(bottom_rows)" = "$(printf '日%.0s' $(seq 40))|日|bad■|Jpeg files are packed to velkoscr"
+
+# Standard error is this very terminal: a problem line shows once.
+printf 'gone\r\n' > "$work/data/flist"
+rm -f "$work/data/gone"
+run_in_pane ""
+check "problem: exit status 1" test "$status" = 1
+check "problem: its line shown once" \
+  test "$(grep -c '^gone: not found; packed with size 0$' <<< "$screen")" = 1
 
 # A hang-up or termination request is the console's close notice: it ends
 # the pause like a key, and the run still ends normally with status 0.

@@ -107,7 +107,10 @@ TEST_F(Unpack, RoundTripThroughThePacker) {
     dir_.write("data/" + file.name, file.contents);
   }
   dir_.write("data/flist", list);
-  ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
+  // The pack is whole; only "empty.jpg" is said, as empty.
+  const ToolRun packed = runTool(dir_.path());
+  ASSERT_EQ(packed.exitCode, 1);
+  EXPECT_EQ(packed.errors, "scrpack: empty.jpg: empty; packed with size 0\n");
 
   const char* stored[] = {"sun.jpg", "pics/cat.jpg", "caf\xE9.jpg", "empty.jpg",
                           "notes.txt"};
@@ -664,7 +667,8 @@ TEST_F(Unpack, StandardOutputCarriesTheEntriesBytes) {
     all += file.contents;
   }
   dir_.write("data/flist", list);
-  ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
+  // Whole all the same; "empty.jpg" is said as empty.
+  ASSERT_EQ(runTool(dir_.path()).exitCode, 1);
   const std::string pack = dir_.read("velkoscr");
 
   ToolRun run = unpackRaw({"extract", "-O", "velkoscr", "SUN.JPG"});

@@ -6,7 +6,8 @@
 // with one large file; the pack takes its place, whole, only at the end of
 // the packing, and the pause is the time from then to the process's exit.
 // Every missing name, and every name from the 32nd on, gets a problem line,
-// so the runs end with status 1.
+// so the runs end with status 1, and in the window the final pause then
+// lasts until a key or the close button.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,6 +36,9 @@ constexpr size_t kBigSize = 8 << 20;
 constexpr size_t kPackSize = 1536 + kBigSize;
 const char kTitle[] = "scrpack";
 const char kFinal[] = "Jpeg files are packed to velkoscr";
+const char kHold[] = "Press a key or close this window to end";
+// Longer than the pause of a run without problems.
+constexpr auto kPastThePause = std::chrono::milliseconds(1600);
 
 std::vector<std::string> listedNames() {
   std::vector<std::string> names;
@@ -126,6 +130,10 @@ class WindowedRun : public ::testing::Test {
     return now();
   }
 
+  bool stillRunning() {
+    return run_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  }
+
   double finish(ToolRun* result) {
     *result = run_.get();
     return now();
@@ -161,17 +169,24 @@ TEST_F(WindowedRun, KeyDuringPackingEndsThePauseAtOnce) {
   expectWholePack();
 }
 
-TEST_F(WindowedRun, NoKeyGivesTheWholePauseWithEveryLineShown) {
+TEST_F(WindowedRun, ProblemsHoldThePauseUntilAKeyWithEveryLineShown) {
   XClient client(server_.name());
   startOnServer();
-  waitForWindow(client);
-  const double packedAt = waitUntilPacked();
+  const XID window = waitForWindow(client);
+  waitUntilPacked();
+  const Clock::time_point packedTime = Clock::now();
   // During the pause: the window shows the grid as the text grid drew it.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::vector<uint32_t> shown = client.grab(192, 144, 640, 480);
+  // Past the pause of a run without problems, the window is still there.
+  std::this_thread::sleep_until(packedTime + kPastThePause);
+  EXPECT_TRUE(stillRunning()) << "the problems flashed past";
+  EXPECT_TRUE(client.viewable(window));
+  ASSERT_TRUE(xdotool(server_.name(), "key space"));
+  const double keyAt = now();
   ToolRun result;
   const double exitAt = finish(&result);
-  EXPECT_GE(exitAt - packedAt, 1.45);
+  EXPECT_LT(exitAt - keyAt, 1.0) << "the key did not end the pause";
   EXPECT_EQ(result.exitCode, kExitWithProblems);
   expectWholePack();
 
@@ -186,12 +201,14 @@ TEST_F(WindowedRun, NoKeyGivesTheWholePauseWithEveryLineShown) {
   for (const std::string& line : directoryPassLines()) printLine(line);
   for (const std::string& name : listedNames()) printLine(name);
   printLine(kFinal);
+  printLine(kHold);
   text.paint();
   std::vector<uint32_t> expected = frame.picture();
   for (uint32_t& p : expected) p &= 0xFFFFFFu;
   EXPECT_TRUE(shown == expected) << "the window does not show the last lines";
 }
 
+// None of these is a key for the pause; a space afterwards ends it.
 TEST_F(WindowedRun, AltF4F10ShiftAndAltLeaveThePauseWhole) {
   XClient client(server_.name());
   startOnServer();
@@ -201,6 +218,9 @@ TEST_F(WindowedRun, AltF4F10ShiftAndAltLeaveThePauseWhole) {
   const double keysAt = now();
   const double packedAt = waitUntilPacked();
   EXPECT_TRUE(client.viewable(window)) << "Alt+F4 closed the window";
+  std::this_thread::sleep_for(kPastThePause);
+  EXPECT_TRUE(stillRunning()) << "a key ended the pause";
+  ASSERT_TRUE(xdotool(server_.name(), "key space"));
   ToolRun result;
   const double exitAt = finish(&result);
   EXPECT_LT(keysAt, packedAt) << "the packing was over before the keys came";

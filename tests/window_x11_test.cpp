@@ -13,6 +13,7 @@
 #include "status/status_window.h"
 #include "tests/xvfb.h"
 #include "window/display.h"
+#include "window/key_ring.h"
 
 // Last: Xlib's macros would clash with names above.
 #include <X11/Xlib.h>
@@ -273,19 +274,21 @@ TEST_F(X11Window, ScreenSaverIsOffWhileOpenAndRestoredAtClose) {
   EXPECT_EQ(timeout(), 321);
 }
 
-TEST_F(X11Window, ServerGoneLeavesTheProcessAndTheKeyTestAlive) {
+// A window whose server went away counts as closed: a pause waiting for a
+// key ends.
+TEST_F(X11Window, ServerGoneLeavesTheProcessAliveAndCountsAsClosed) {
   openWindow();
   ASSERT_TRUE(xdotool(server_.name(), "key q"));
   ASSERT_TRUE(eventually([this] { return window_->keyTest(); }));
   client_.reset();
   server_.kill();
   // Xlib's own handling would end this process here.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(eventually([this] { return window_->keyTest(); }));
   EXPECT_FALSE(window_->keyTest());
   drawPattern(*window_, 7, 0, 479);
   window_->close();
   EXPECT_FALSE(window_->isOpen());
-  EXPECT_EQ(window_->keyCodes(), std::vector<uint32_t>{'q'});
+  EXPECT_EQ(window_->keyCodes(), (std::vector<uint32_t>{'q', kCloseRequest}));
 }
 
 TEST(X11NoDisplay, OpenGivesOneWithoutADisplayOrWithADeadOne) {

@@ -25,8 +25,9 @@ zip=$work/$folder.zip
 check "the zip is named after the version" test -f "$zip"
 python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' \
   "$zip" >"$work/files" 2>/dev/null
-check "the zip holds the programs, README.txt and LICENSE.txt, nothing else" \
-  diff -u <(printf "$folder/%s\n" LICENSE.txt README.txt scrpack.exe scrunpack.exe) \
+check "the zip holds the programs, README.txt and the licences, nothing else" \
+  diff -u <(printf "$folder/%s\n" LICENSE-libjpeg-turbo.txt LICENSE.txt README.txt \
+    scrpack.exe scrunpack.exe) \
   "$work/files"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
   "$zip" "$work/unpacked"
@@ -39,6 +40,13 @@ for text in README.txt LICENSE.txt; do
   check "$text ends every line in CR LF" \
     test "$(grep -c $'\r$' "$file")" = "$(wc -l <"$file")" -a -s "$file"
 done
+libjpeg_license=$unpacked/LICENSE-libjpeg-turbo.txt
+check "LICENSE-libjpeg-turbo.txt ends every line in CR LF" \
+  test "$(grep -c $'\r$' "$libjpeg_license")" = "$(wc -l <"$libjpeg_license")"
+check "LICENSE-libjpeg-turbo.txt holds the IJG's notice" \
+  grep -q 'the Independent JPEG Group' "$libjpeg_license"
+check "LICENSE-libjpeg-turbo.txt holds the BSD terms" \
+  grep -q 'Redistribution and use in source and binary forms' "$libjpeg_license"
 check "LICENSE.txt is LICENSE" cmp -s <(tr -d '\r' <"$unpacked/LICENSE.txt") \
   "$source_dir/LICENSE"
 readme=$(tr -d '\r' <"$unpacked/README.txt")
@@ -47,7 +55,7 @@ check "README.txt names its version" grep -q "version $version" <<<"$readme"
 # What a Windows user needs: the list made in Explorer, cmd and PowerShell,
 # what the window shows, and scrunpack.
 for phrase in 'data\flist' 'In Explorer' 'File name extensions' 'dir /b' \
-    'In PowerShell' 'Set-Content -Encoding Default flist' \
+    'In PowerShell' 'Set-Content -Encoding UTF8 flist' \
     '"Jpeg files are packed to velkoscr"' 'scrunpack.exe check' 'LICENSE.txt'; do
   check "README.txt tells about $phrase" grep -qF -- "$phrase" <<<"$readme"
 done

@@ -68,13 +68,14 @@ mkdir -p "$work/data"
 # console's code page 437.
 printf 'one\a.jpg\r\ntw\to\a\r\nabc\bX\a\r\ncaf\202\a\r\n\a\r\n' > "$work/data/flist"
 # Windows refuses control bytes in file names: every entry is empty.
-pack_ok() {
-  test "$(stat -c %s "$work/velkoscr")" = 1536 &&
+pack_ok() {  # pack_ok [DATA_BYTES]
+  test "$(stat -c %s "$work/velkoscr")" = $((1536 + ${1:-0})) &&
     test "$(dd if="$work/velkoscr" bs=1 skip=48 count=8 2>/dev/null)" = $'one\a.jpg'
 }
 
-# The n names of the later runs exist, so they get no problem line.
-for i in $(seq 1 25); do printf '' > "$work/data/$(printf 'n%02d' "$i")"; done
+# The n names of the later runs exist, a byte each, so they get no problem
+# line.
+for i in $(seq 1 25); do printf x > "$work/data/$(printf 'n%02d' "$i")"; done
 
 run_in_pane no
 echo "$screen" | sed 's/^/  | /'
@@ -106,7 +107,7 @@ check "scrolled: the last names right above the final line" \
   grep -qzF $'n13\nn14\nJpeg files are packed to velkoscr\n' <<< "$screen"
 check "scrolled: the final line on the second to last row" \
   test "$(row_of 'Jpeg files')" = 11
-check "key during packing: pack written" pack_ok
+check "key during packing: pack written" pack_ok 14
 
 # A buffer of 40 rows under the 12-row window: the window first moves down
 # over the buffer; once it reaches the buffer's end the buffer's contents
@@ -126,5 +127,24 @@ check "tall buffer: the last name above that" test "$(report_row 37)" = "n25"
 check "tall buffer: contents moved up by 12 rows" test "$(report_row 0)" = "n13"
 check "tall buffer: text in the console's attribute" grep -q '^row 38 1E 1E ' "$work/report"
 check "tall buffer: freed rows in the console's attribute" grep -q '^row 39 1E 1E ' "$work/report"
+
+# A console whose output code page is UTF-8 shows a name's UTF-8 as its
+# characters (the files are found under their UTF-8 names), and the rows
+# still wrap at the buffer's width of 60: 61 accented letters take a row of
+# 60 and one more. A byte that is no UTF-8 keeps its code page 437 glyph.
+accents=$(printf '\xc3\xa9%.0s' $(seq 61))
+printf 'caf\xc3\xa9.jpg\r\n%s\r\nbad\xfe\r\n' "$accents" > "$work/data/flist"
+printf 'C' > "$work/data/caf"$'\xc3\xa9'".jpg"
+printf 'A' > "$work/data/$accents"
+run_in_pane no 40 07 "$(windows_path "$work/report")" "$(windows_path "$binary")" 65001
+full_row=$(grep -n "^row [0-9]* 07 07 |$(printf '\xc3\xa9%.0s' $(seq 60))\$" "$work/report" | head -1 | cut -d' ' -f2)
+check "UTF-8 console: the probe reported" test "$status" = 0
+check "UTF-8 console: the accented name as characters" grep -q '|café\.jpg$' "$work/report"
+check "UTF-8 console: 60 accented letters fill a row" test -n "$full_row"
+check "UTF-8 console: the 61st on the next row" test "$(report_row $((full_row + 1)))" = 'é'
+check "UTF-8 console: a byte that is no UTF-8 as its glyph" grep -q '|bad■$' "$work/report"
+check "UTF-8 console: its problem line" grep -q '|bad■: not found; packed with size 0$' "$work/report"
+check "UTF-8 console: both files packed" \
+  test "$(stat -c %s "$work/velkoscr")" = $((1536 + 2))
 
 finish_checks

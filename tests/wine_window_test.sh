@@ -34,7 +34,7 @@ mkdir -p "$work/data"
 # Wine creates files slowly: few names keep the packing short.
 for i in $(seq 1 10); do printf 'name%02d.jpg\r\n' "$i"; done > "$work/data/flist"
 # All of them exist, so no problem line joins the status lines.
-for i in $(seq 1 9); do : > "$work/data/$(printf 'name%02d.jpg' "$i")"; done
+for i in $(seq 1 9); do printf x > "$work/data/$(printf 'name%02d.jpg' "$i")"; done
 head -c 5000 /dev/zero > "$work/data/name10.jpg"
 
 # Starts the tool and waits for its window; sets $window.
@@ -79,7 +79,7 @@ brightest() {  # brightest Y HEIGHT
     -format '%[fx:round(255*maxima.r)]' info: 2>/dev/null
 }
 
-pack_ok() { test "$(stat -c %s "$work/velkoscr" 2>/dev/null)" = $((1536 + 5000)); }
+pack_ok() { test "$(stat -c %s "$work/velkoscr" 2>/dev/null)" = $((1536 + 9 + 5000)); }
 
 # No key: the window with its lines, the whole pause, closed at the end.
 start_tool
@@ -146,5 +146,22 @@ check "a key ends the pause" test $((no_key_ms - (closed_ms - key_ms))) -ge 1000
 wait_tool
 check "key: exit status 0" test "$status" = 0
 check "key: pack written" pack_ok
+
+# A name that is not found gives a problem line, which holds the pause: the
+# window is still there well after the pack took its place, until a key.
+printf 'gone.jpg\r\n' >> "$work/data/flist"
+start_tool
+check "problems: the window opens" test -n "$window"
+for _ in $(seq 600); do
+  [[ -e $work/velkoscr ]] && break
+  sleep 0.05
+done
+sleep 2.5
+check "problems: still open 2.5 s after the pack" test ! -s "$work/done"
+viewable() { xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; }
+check "problems: the window still shown" viewable
+xdotool windowfocus --sync "$window" key space
+wait_tool
+check "problems: a key ends the pause, exit status 1" test "$status" = 1
 
 finish_checks

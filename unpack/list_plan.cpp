@@ -31,7 +31,7 @@ bool planFromList(const std::string& dir, std::vector<PlannedEntry>* plan) {
     entry.listedName = list.readName();
     entry.storedName = storedName(lowerName(entry.listedName));
     const platform::OpenResult input =
-        opensInput(entry.listedName, list.nameCut())
+        opensInput(entry.listedName, list.nameCut(), list.nameMisread())
             ? platform::openFile(below(dir, inputPath(entry.listedName)),
                                  platform::OpenMode::kRead)
             : platform::OpenResult();

@@ -5,7 +5,6 @@
 #define SCRPACK_WINDOW_CP437_H_
 
 #include <cstdint>
-#include <string>
 
 namespace scrpack {
 
@@ -15,9 +14,6 @@ uint32_t cp437ToUnicode(unsigned char byte);
 // The code page 437 byte for |codePoint|, or -1 when the set has none.
 // ASCII control characters map to themselves.
 int unicodeToCp437(uint32_t codePoint);
-
-// Appends the UTF-8 encoding of |codePoint| to |out|.
-void appendUtf8(uint32_t codePoint, std::string* out);
 
 }  // namespace scrpack
 

@@ -1,0 +1,27 @@
+// UTF-8 as names and lists may hold it: the one strict reading that the
+// list reader, the terminal and the Windows file names share. Surrogates,
+// overlong forms and code points above U+10FFFF are not UTF-8.
+#ifndef SCRPACK_PLATFORM_UTF8_H_
+#define SCRPACK_PLATFORM_UTF8_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace scrpack {
+
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at
+// |bytes|, with its code point in |codePoint|; 0 when no well-formed
+// sequence starts there, or it runs past |size|.
+size_t decodeUtf8(const unsigned char* bytes, size_t size, uint32_t* codePoint);
+
+// Whether all of |text| is well-formed UTF-8.
+bool isUtf8(const std::string& text);
+
+// Appends the UTF-8 encoding of |codePoint|, at most U+10FFFF. A surrogate
+// gets the three bytes of its value, which isUtf8() rejects.
+void appendUtf8(uint32_t codePoint, std::string* out);
+
+}  // namespace scrpack
+
+#endif  // SCRPACK_PLATFORM_UTF8_H_
