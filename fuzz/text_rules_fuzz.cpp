@@ -16,17 +16,16 @@ class GridSurface : public scrpack::TextSurface {
 
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
-  void beginPrint() override {
-    FUZZ_CHECK(!printing_);
-    printing_ = true;
-  }
   void writePiece(const unsigned char*, int count) override {
     FUZZ_CHECK(printing_ && count > 0);
     checkCursor();
     FUZZ_CHECK(cursor_.column + count <= columns_);
   }
   void scrollUp(int count) override { FUZZ_CHECK(printing_ && count > 0); }
-  void endPrint() override {
+  void runPrints(const Prints& prints) override {
+    FUZZ_CHECK(!printing_);
+    printing_ = true;
+    prints();
     FUZZ_CHECK(printing_);
     printing_ = false;
   }

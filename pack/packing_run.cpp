@@ -63,7 +63,7 @@ class Run {
   bool readList(ListReader& list, ListedName* listed);
   void directoryPass(ListReader& list);
   int64_t copyPass(ListReader& list);
-  int32_t enterName(const ListedName& listed, int64_t dataOffset);
+  int64_t inputLength(const ListedName& listed);
   void writeEntry(const ListedName& listed, int32_t size, int64_t dataOffset);
   int32_t copyName(const ListedName& listed, int32_t index, int64_t dataOffset);
   void sayList(const char* phrase, const std::string& reason) {
@@ -99,19 +99,18 @@ bool Run::readList(ListReader& list, ListedName* listed) {
   return more;
 }
 
-// The input's entry size, with the problems that the directory pass finds.
-int32_t Run::enterName(const ListedName& listed, int64_t dataOffset) {
-  if (listed.cut) {
-    problems_.say(listed.shown, kNameTooLong);
-    return 0;
-  }
-  if (listed.misread) {
-    // Its bytes name no file the list meant: none may be made of them.
-    problems_.say(listed.shown, kNotUtf16);
-    return 0;
-  }
-  if (listed.name.empty()) {
-    problems_.say(kEmptyLineSubject, kEmptyName);
+// The input's length, 0 for one not opened, with the problems that the
+// directory pass finds in opening it.
+int64_t Run::inputLength(const ListedName& listed) {
+  if (!opensInput(listed.name, listed.cut, listed.misread)) {
+    if (listed.cut) {
+      problems_.say(listed.shown, kNameTooLong);
+    } else if (listed.misread) {
+      // Its bytes name no file the list meant: none may be made of them.
+      problems_.say(listed.shown, kNotUtf16);
+    } else {
+      problems_.say(kEmptyLineSubject, kEmptyName);
+    }
     return 0;
   }
   FileStream input;
@@ -131,9 +130,7 @@ int32_t Run::enterName(const ListedName& listed, int64_t dataOffset) {
   // An empty file is never a picture: most likely one that an earlier run
   // made for a name that was not found.
   if (length == 0) problems_.say(listed.shown, kEmptyFile);
-  const int32_t size = fittedSize(dataOffset, length);
-  if (length > 0 && size == 0) problems_.say(listed.shown, kTooLarge);
-  return size;
+  return length;
 }
 
 void Run::writeEntry(const ListedName& listed, int32_t size,
@@ -169,12 +166,14 @@ void Run::directoryPass(ListReader& list) {
   pack_.beginDirectoryPass();
   writeEmptyDirectory(pack_.stream());
   pack_.stream().seek(kFirstEntryOffset);
-  int64_t dataOffset = kDirectoryLength;
+  DataLayout layout;
   ListedName listed;
   while (readList(list, &listed)) {
-    const int32_t size = enterName(listed, dataOffset);
+    const int64_t length = inputLength(listed);
+    const int64_t dataOffset = layout.offset();
+    const int32_t size = layout.place(length);
+    if (length > 0 && size == 0) problems_.say(listed.shown, kTooLarge);
     writeEntry(listed, size, dataOffset);
-    dataOffset += size;
     pack_.checkWrites();
   }
   pack_.endPass();

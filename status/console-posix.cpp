@@ -81,7 +81,9 @@ class TerminalSurface final : public TextSurface {
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
 
-  void beginPrint() override {
+  // Reads what may have changed since the last call: the size, the cursor
+  // at the first print, what echoed keys did.
+  void takeTerminal() {
     struct winsize size;
     if (g_resized.exchange(false)) {
       // A terminal may move its cursor when it changes size.
@@ -165,30 +167,19 @@ class TerminalSurface final : public TextSurface {
     out_.append(static_cast<size_t>(count), '\n');
   }
 
-  void endPrint() override {
-    if (held_) {
-      // Every piece and scroll starts by placing the cursor itself.
-      heldPrint_ = true;
-      return;
-    }
+  // Writes what the terminal's output still holds.
+  void flush() { output_.flush(); }
+
+ protected:
+  // The prints' output goes out in one write once they are made: a status
+  // line reaches the terminal whole, never a name without its end.
+  void runPrints(const Prints& prints) override {
+    takeTerminal();
+    prints();
     moveTo(cursor_.column, cursor_.row);
     output_.append(reinterpret_cast<const unsigned char*>(out_.data()),
                    out_.size());
     out_.clear();
-  }
-
-  // Writes what the terminal's output still holds.
-  void flush() { output_.flush(); }
-
-  // While held, the prints' output is gathered and goes out in one write
-  // when released.
-  void hold() { held_ = true; }
-  void release() {
-    held_ = false;
-    if (heldPrint_) {
-      heldPrint_ = false;
-      endPrint();
-    }
   }
 
  private:
@@ -267,8 +258,6 @@ class TerminalSurface final : public TextSurface {
   int columns_ = 80;
   int rows_ = 24;
   bool placed_ = false;
-  bool held_ = false;
-  bool heldPrint_ = false;  // a print ended while held
   // Where the terminal's own cursor stands, while that is known.
   bool terminalKnown_ = false;
   int terminalColumn_ = 0;
@@ -343,12 +332,6 @@ class PosixConsole final : public Console {
   }
 
   TextSurface* surface() override { return surface_.get(); }
-  void beginLine() override {
-    if (surface_) surface_->hold();
-  }
-  void endLine() override {
-    if (surface_) surface_->release();
-  }
   void flush() override {
     if (surface_) surface_->flush();
   }

@@ -3,15 +3,15 @@
 // The surface is the visible window of the console screen buffer: as many
 // columns as the buffer is wide, as many rows as the window is high, row 0
 // at the window's top. Geometry, cursor and colour attribute are read from
-// the console at the start of every print and the cursor is written back at
-// its end, so other output between prints is taken as it stands. Pieces go
-// into the cells with WriteConsoleOutputA, which leaves the console's own
-// cursor alone; the console shows the bytes in its own code page. Where that
-// is UTF-8 (65001), a name's UTF-8 shows as its characters instead, East
-// Asian wide ones in two cells, and every other byte as its code page 437
-// glyph, through WriteConsoleOutputW. A console call that fails leaves that
-// part of the console as it was, and the print goes on: there is no one to
-// tell.
+// the console before the prints of every call (a print or a status line)
+// and the cursor is written back after them, so other output between calls
+// is taken as it stands. Pieces go into the cells with WriteConsoleOutputA,
+// which leaves the console's own cursor alone; the console shows the bytes
+// in its own code page. Where that is UTF-8 (65001), a name's UTF-8 shows
+// as its characters instead, East Asian wide ones in two cells, and every
+// other byte as its code page 437 glyph, through WriteConsoleOutputW. A
+// console call that fails leaves that part of the console as it was, and
+// the print goes on: there is no one to tell.
 //
 // Keys come from the console's input events, without echo. The console's
 // close, log-off and shutdown notices become close requests; they arrive on
@@ -112,10 +112,11 @@ class Win32Surface final : public TextSurface {
     return length;
   }
 
-  void beginPrint() override {
+  // Takes the console as it stands before the prints of one call.
+  void readConsole() {
     refresh();
     // The user may switch the code page (chcp) between runs, not during
-    // one; read at every print all the same, it costs one call.
+    // one; read at every call all the same, it costs one call.
     utf8_ = ::GetConsoleOutputCP() == CP_UTF8;
     windowTop_ = info_.srWindow.Top;
     windowMoved_ = false;
@@ -181,7 +182,8 @@ class Win32Surface final : public TextSurface {
                                  &written);
   }
 
-  void endPrint() override {
+  // Gives the console the cursor, and the window's place, the prints left.
+  void writeBack() {
     const COORD cursor = {static_cast<SHORT>(cursor_.column),
                           static_cast<SHORT>(windowTop_ + cursor_.row)};
     ::SetConsoleCursorPosition(out_, cursor);
@@ -191,6 +193,13 @@ class Win32Surface final : public TextSurface {
           info_.srWindow.Right, static_cast<SHORT>(windowTop_ + rows() - 1)};
       ::SetConsoleWindowInfo(out_, TRUE, &window);
     }
+  }
+
+ protected:
+  void runPrints(const Prints& prints) override {
+    readConsole();
+    prints();
+    writeBack();
   }
 
  private:

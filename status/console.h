@@ -29,10 +29,6 @@ class Console {
   // rest. May be called on another thread than the rest, one call at a
   // time.
   virtual void writeRaw(const unsigned char* bytes, size_t size) = 0;
-  // A status line's prints come between these two calls; a terminal may
-  // send their output as one piece at endLine().
-  virtual void beginLine() {}
-  virtual void endLine() {}
   // Writes out any output that the console holds back for a larger write.
   virtual void flush() {}
   // Appends the code of every key press waiting in the console's input,

@@ -33,11 +33,8 @@ void ConsoleBackEnd::print(const unsigned char* bytes, size_t size) {
 
 void ConsoleBackEnd::printLine(const unsigned char* text, size_t size) {
   start();
-  if (console_->surface()) {
-    beginLine();
-    print(text, size);
-    print(kLineEnd, sizeof kLineEnd);
-    endLine();
+  if (TextSurface* surface = console_->surface()) {
+    scrpack::printLine(*surface, text, size, bell_);
     return;
   }
   redirected().append(text, size, kLineEnd, sizeof kLineEnd);
@@ -57,13 +54,6 @@ BatchedOutput& ConsoleBackEnd::redirected() {
   }
   return *redirected_;
 }
-
-void ConsoleBackEnd::beginLine() {
-  start();
-  console_->beginLine();
-}
-
-void ConsoleBackEnd::endLine() { console_->endLine(); }
 
 void ConsoleBackEnd::flush() {
   if (redirected_) redirected_->flush();

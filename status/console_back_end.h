@@ -34,19 +34,13 @@ class ConsoleBackEnd {
   // Takes over the console (keys without echo); later calls do nothing.
   void start();
   void print(const unsigned char* bytes, size_t size);
-  // One status line: |size| bytes of text, then CR LF. A terminal takes it
-  // as two prints between beginLine() and endLine(); redirected output
-  // gets it as one piece.
+  // One status line: |size| bytes of text, then CR LF, as one piece: on a
+  // terminal one call of printLine(), redirected one append.
   void printLine(const unsigned char* text, size_t size);
-  // Around the prints of one status line: see Console::beginLine().
-  void beginLine();
-  void endLine();
   // Writes out text still held for a larger write.
   void flush();
   // Whether a key or a close notice came since the last test; clears that.
   bool keyTest();
-  // The codes kept so far, oldest first.
-  const KeyRing<kConsoleKeySlots>& keys() const { return keys_; }
 
  private:
   BatchedOutput& redirected();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "tests/fake_console.h"
 
@@ -12,19 +13,20 @@ namespace {
 
 using test::FakeConsole;
 
+// Keys and close notices alike end the pause; a full ring still counts a
+// key (the ring's dropping is KeyRing's, tested with it).
 TEST(ConsoleBackEnd, CloseNoticesAndKeysGoIntoTheRing) {
   auto console = std::make_unique<FakeConsole>(false);
   FakeConsole* raw = console.get();
   ConsoleBackEnd backEnd(std::move(console), nullptr);
   EXPECT_FALSE(backEnd.keyTest());
-  raw->waiting = {'a', kCloseRequest};
-  EXPECT_TRUE(backEnd.keyTest());
-  ASSERT_EQ(backEnd.keys().size(), 2u);
-  EXPECT_EQ(backEnd.keys().at(1), kCloseRequest);
-  for (int i = 0; i < 600; ++i) raw->waiting.push_back(i);
-  EXPECT_TRUE(backEnd.keyTest());
-  EXPECT_EQ(backEnd.keys().size(), 511u);
-  EXPECT_EQ(backEnd.keys().at(510), 599u);
+  for (const std::vector<uint32_t>& waiting :
+       {std::vector<uint32_t>{'a'}, std::vector<uint32_t>{kCloseRequest},
+        std::vector<uint32_t>(600, 'k'), std::vector<uint32_t>{'z'}}) {
+    raw->waiting = waiting;
+    EXPECT_TRUE(backEnd.keyTest()) << waiting.size();
+    EXPECT_FALSE(backEnd.keyTest()) << "the test clears the mark";
+  }
 }
 
 }  // namespace

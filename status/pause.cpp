@@ -5,6 +5,7 @@ namespace {
 
 constexpr int64_t kMicrosecondsPerMs = 1000;
 constexpr int64_t kStep = kPauseStepMs * kMicrosecondsPerMs;
+constexpr int32_t kUntilKey = -1;
 
 void sleepUntil(const PauseClock& clock, int64_t time) {
   const int64_t left = time - clock.now();
@@ -15,7 +16,7 @@ void sleepUntil(const PauseClock& clock, int64_t time) {
 
 void pauseFor(int32_t milliseconds, const PauseClock& clock,
               const KeyTestFunction& keyTest) {
-  if (milliseconds == kPauseUntilKey) {
+  if (milliseconds == kUntilKey) {
     while (!keyTest()) clock.sleep(kStep);
     return;
   }

@@ -10,8 +10,6 @@
 namespace scrpack {
 
 constexpr int32_t kPauseStepMs = 50;
-// A duration of kPauseUntilKey waits for a key however long it takes.
-constexpr int32_t kPauseUntilKey = -1;
 
 // Time as the pause sees it, in microseconds: a steady clock, and a sleep
 // of at least the given time.
@@ -25,7 +23,8 @@ using KeyTestFunction = std::function<bool()>;
 // pause and return at the first test that finds one; the last 1 to 50 ms
 // pass without a test. Shorter durations pass without a test. Each step
 // sleeps until its time on the clock, so a late wake-up delays one test,
-// not every later one, and the pause ends on time.
+// not every later one, and the pause ends on time. A duration of -1 waits
+// for a key however long it takes.
 void pauseFor(int32_t milliseconds, const PauseClock& clock,
               const KeyTestFunction& keyTest);
 

@@ -107,7 +107,7 @@ TEST(Pause, LateWakeUpsDoNotAddUp) {
 TEST(Pause, MinusOneWaitsForAKey) {
   FakeTime time;
   time.keyAt = 5000;
-  time.run(kPauseUntilKey);
+  time.run(-1);
   EXPECT_EQ(time.now(), 5000);
   EXPECT_EQ(time.tests.size(), 101u);
 }

@@ -51,13 +51,13 @@ int StatusOutput::open() {
 
 void StatusOutput::printLine(const std::string& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  if (!windowOpen_) {
-    // A terminal gets the line as one piece, never a name without its end.
+  // Either surface gets the line as one piece, never a name without its
+  // end.
+  if (windowOpen_) {
+    scrpack::printLine(window_->text(), bytes, text.size(), systemBell);
+  } else {
     console_->printLine(bytes, text.size());
-    return;
   }
-  print(bytes, text.size());
-  print(kLineEnd, sizeof kLineEnd);
 }
 
 void StatusOutput::print(const unsigned char* bytes, size_t size) {

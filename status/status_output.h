@@ -40,7 +40,8 @@ class StatusOutput {
   // Asks the window back end for the window; 0 when it opened, 1 when the
   // output stays on the console.
   int open();
-  // The text, unless it is empty, then CR LF: two prints.
+  // The text, unless it is empty, then CR LF: two prints, handed to the
+  // surface in one call.
   void printLine(const std::string& text);
   void print(const unsigned char* bytes, size_t size);
   void pause(int32_t milliseconds);

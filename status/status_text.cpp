@@ -15,17 +15,19 @@ size_t cellCount(int columns, int rows) {
 
 }  // namespace
 
-StatusText::StatusText(Frame& frame)
+StatusText::StatusText(Frame& frame, std::mutex& windowLock)
     : frame_(frame),
+      windowLock_(windowLock),
       columns_(frame.width() / kGlyphWidth),
       rows_(frame.height() / kGlyphHeight),
       cells_(cellCount(columns_, rows_), 0),
       dirty_(cellCount(columns_, rows_), 0),
       dirtyRows_(static_cast<size_t>(std::max(0, rows_)), 0) {}
 
-void StatusText::beginPrint() { frame_.lock().lock(); }
-
-void StatusText::endPrint() { frame_.lock().unlock(); }
+void StatusText::runPrints(const Prints& prints) {
+  std::lock_guard<std::mutex> guard(windowLock_);
+  prints();
+}
 
 size_t StatusText::ringRow(int row) const {
   return static_cast<size_t>((origin_ + row) % rows_);

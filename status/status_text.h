@@ -1,8 +1,8 @@
 // The status window's text grid: 8 x 8 code page 437 glyphs, white on
 // black, on a grid that covers the frame exactly.
 //
-// A print holds the frame lock from its beginning to its end, so the window
-// thread shows every print whole, never in part.
+// A print, or a status line's two, holds the window lock from beginning to
+// end, so the window thread shows every status line whole, never in part.
 //
 // A print changes only the grid's characters; paint() draws the changed
 // cells into the frame and marks their pixel rows, and the window thread
@@ -12,6 +12,7 @@
 #ifndef SCRPACK_STATUS_STATUS_TEXT_H_
 #define SCRPACK_STATUS_STATUS_TEXT_H_
 
+#include <mutex>
 #include <vector>
 
 #include "status/text_rules.h"
@@ -24,19 +25,22 @@ constexpr uint32_t kTextBackground = kOpaqueBlack;
 
 class StatusText : public TextSurface {
  public:
-  explicit StatusText(Frame& frame);
+  // |windowLock| guards |frame| and this grid.
+  StatusText(Frame& frame, std::mutex& windowLock);
 
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
-  void beginPrint() override;
   void writePiece(const unsigned char* bytes, int count) override;
   void scrollUp(int count) override;
-  void endPrint() override;
 
   // Brings the frame up to date with the grid: the scrolls since the last
   // paint, then every cell written since, marking the pixel rows that
-  // changed. Call it with the frame lock held.
+  // changed. Call it with the window lock held.
   void paint();
+
+ protected:
+  // Makes the prints with the window lock held.
+  void runPrints(const Prints& prints) override;
 
  private:
   // Grid rows are kept in a ring like the frame's; these give row |row|
@@ -49,9 +53,10 @@ class StatusText : public TextSurface {
   void drawDirtyCells(int row);
 
   Frame& frame_;
+  std::mutex& windowLock_;
   const int columns_;
   const int rows_;
-  // All guarded by the frame lock.
+  // All guarded by windowLock_.
   std::vector<unsigned char> cells_;      // the character in each cell
   std::vector<unsigned char> dirty_;      // per cell: written since the paint
   std::vector<unsigned char> dirtyRows_;  // per row: some cell is dirty

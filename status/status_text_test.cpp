@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window/font.h"
@@ -21,12 +23,11 @@ class PlacedText : public StatusText {
 
 class StatusTextTest : public ::testing::Test {
  protected:
-  StatusTextTest() : frame_(640, 480), text_(frame_) {}
+  StatusTextTest() : frame_(640, 480), text_(frame_, lock_) {}
 
   void print(const std::string& bytes) {
     printText(text_, reinterpret_cast<const unsigned char*>(bytes.data()),
-              bytes.size(),
-              [this] { lockHeldAtBell_ = frame_.lock().nesting(); });
+              bytes.size(), [this] { lockHeldAtBell_ = heldElsewhere(); });
   }
   void printLine(const std::string& line) {
     if (!line.empty()) print(line);
@@ -79,9 +80,20 @@ class StatusTextTest : public ::testing::Test {
     return frame_;
   }
 
+  // Whether the window lock is held, as another thread finds it.
+  bool heldElsewhere() {
+    bool held = false;
+    std::thread([this, &held] {
+      held = !lock_.try_lock();
+      if (!held) lock_.unlock();
+    }).join();
+    return held;
+  }
+
   Frame frame_;
+  std::mutex lock_;
   PlacedText text_;
-  int lockHeldAtBell_ = -1;
+  bool lockHeldAtBell_ = false;
 };
 
 TEST_F(StatusTextTest, GridCoversTheFrame) {
@@ -202,12 +214,12 @@ TEST_F(StatusTextTest, ZeroAndFfAreBlankAndOtherControlBytesAreGlyphs) {
   EXPECT_TRUE(cellShows(4, 0, 0x7F));
 }
 
-TEST_F(StatusTextTest, BellSoundsWithTheFrameLockHeld) {
+TEST_F(StatusTextTest, BellSoundsWithTheWindowLockHeld) {
   print(
       "ab\x07"
       "c");
-  EXPECT_EQ(lockHeldAtBell_, 1) << "a refresh must wait for the whole print";
-  EXPECT_EQ(frame_.lock().nesting(), 0) << "released at the end of the print";
+  EXPECT_TRUE(lockHeldAtBell_) << "a refresh must wait for the whole print";
+  EXPECT_FALSE(heldElsewhere()) << "released at the end of the print";
   EXPECT_TRUE(rowShows(0, "abc"));
 }
 
@@ -217,8 +229,9 @@ TEST(StatusTextPaint, PaintingLateShowsWhatPaintingEveryPrintShows) {
   // each of those paints the two frames must be equal, pixel for pixel.
   Frame eager(640, 480);
   Frame late(640, 480);
-  StatusText eagerText(eager);
-  StatusText lateText(late);
+  std::mutex lock;  // no other thread here
+  StatusText eagerText(eager, lock);
+  StatusText lateText(late, lock);
   std::vector<std::string> prints;
   for (int n = 0; n < 400; ++n) {
     std::string line = "name " + std::to_string(n);

@@ -79,7 +79,7 @@ void StatusWindow::windowThread(DisplayMethod* method, DisplayForm form) {
     // the run never touches its memory. open() waits meanwhile.
     if (!frame_) {
       frame_ = std::make_unique<Frame>(kStatusWindowWidth, kStatusWindowHeight);
-      text_ = std::make_unique<StatusText>(*frame_);
+      text_ = std::make_unique<StatusText>(*frame_, lock_);
     }
     method->suspendScreenSaver();
     made = method->open(form, title_, kStatusWindowWidth, kStatusWindowHeight);
@@ -95,7 +95,7 @@ void StatusWindow::windowThread(DisplayMethod* method, DisplayForm form) {
   }
   {
     // Active from the start, so open() returns with the flags settled.
-    std::lock_guard<FrameLock> guard(frame_->lock());
+    std::lock_guard<std::mutex> guard(lock_);
     fullScreen_ = form == DisplayForm::kFullScreen;
     active_ = true;
   }
@@ -105,7 +105,7 @@ void StatusWindow::windowThread(DisplayMethod* method, DisplayForm form) {
   if (running_) {
     // The window system went away: the run goes on without a picture, and
     // close() finds the thread ended. For the pause the window is closed.
-    std::lock_guard<FrameLock> guard(frame_->lock());
+    std::lock_guard<std::mutex> guard(lock_);
     keys_.enter(kCloseRequest);
   }
   method->close();
@@ -122,7 +122,7 @@ void StatusWindow::refreshUntilStopped(DisplayMethod& method) {
                               [this] { return !running_; });
     }
     {
-      std::lock_guard<FrameLock> guard(frame_->lock());
+      std::lock_guard<std::mutex> guard(lock_);
       if (active_ || !fullScreen_) {
         text_->paint();
         method.present(*frame_);
@@ -142,7 +142,7 @@ DisplayForm StatusWindow::currentForm() const {
   return fullScreen_ ? DisplayForm::kFullScreen : DisplayForm::kWindowed;
 }
 
-// With the frame lock held. False when neither form can be opened again;
+// With lock_ held. False when neither form can be opened again;
 // the window is then gone as if the window system had gone away.
 bool StatusWindow::switchFullScreen(DisplayMethod& method) {
   method.close();
@@ -161,8 +161,7 @@ bool StatusWindow::switchFullScreen(DisplayMethod& method) {
 }
 
 bool StatusWindow::keyTest() {
-  if (!frame_) return keys_.testAndClear();
-  std::lock_guard<FrameLock> guard(frame_->lock());
+  std::lock_guard<std::mutex> guard(lock_);
   return keys_.testAndClear();
 }
 
@@ -173,8 +172,6 @@ void StatusWindow::close() {
     running_ = false;
   }
   stopRequested_.notify_all();
-  // The window thread needs the lock to finish its cycle.
-  frame_->lock().releaseIfHeld();
   thread_.join();
   text_.reset();
   frame_.reset();
@@ -183,22 +180,9 @@ void StatusWindow::close() {
 
 std::vector<uint32_t> StatusWindow::keyCodes() {
   std::vector<uint32_t> codes;
-  std::unique_lock<FrameLock> guard;
-  if (frame_) guard = std::unique_lock<FrameLock>(frame_->lock());
+  std::lock_guard<std::mutex> guard(lock_);
   for (size_t i = 0; i < keys_.size(); ++i) codes.push_back(keys_.at(i));
   return codes;
-}
-
-bool StatusWindow::fullScreen() {
-  if (!frame_) return false;
-  std::lock_guard<FrameLock> guard(frame_->lock());
-  return fullScreen_;
-}
-
-bool StatusWindow::active() {
-  if (!frame_) return false;
-  std::lock_guard<FrameLock> guard(frame_->lock());
-  return active_;
 }
 
 void StatusWindow::keyEntered(uint32_t code) { keys_.enter(code); }

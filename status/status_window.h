@@ -1,10 +1,11 @@
 // The status window: the window back end of the status output. It owns the
-// frame buffer with its changed rows and lock, the key buffer, and the
+// frame buffer with its changed rows, the text grid, the key buffer, and the
 // window thread that creates the window through a display method, puts the
 // changed rows on the screen every 10 ms and handles the window's messages.
 //
 // open(), keyTest() and close() are called on the main thread; the window
-// thread meets it only under the frame lock.
+// thread meets it only under the window lock (lock_), which a print holds
+// for its whole course and the window thread for each cycle.
 #ifndef SCRPACK_STATUS_STATUS_WINDOW_H_
 #define SCRPACK_STATUS_STATUS_WINDOW_H_
 
@@ -48,19 +49,22 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   TextSurface& text() override { return *text_; }
   // Whether a key was entered since the last test; clears that.
   bool keyTest() override;
-  // Stops the window thread, which destroys the window; releases the frame
-  // lock first if this thread still holds it. Nothing when not open.
+  // Stops the window thread, which destroys the window. Nothing when not
+  // open.
   void close() override;
 
   bool isOpen() const { return open_; }
-  // The picture; valid while open. Draw only while holding its lock.
-  Frame& frame() { return *frame_; }
+  // Calls |draw| with the picture and the window lock held; while open.
+  template <typename Draw>
+  void withFrame(Draw draw) {
+    std::lock_guard<std::mutex> guard(lock_);
+    draw(*frame_);
+  }
   const std::string& title() const { return title_; }
 
-  // Snapshots taken under the frame lock, for tests and diagnostics.
+  // The key buffer's codes, oldest first, taken under the window lock:
+  // nothing else reads them.
   std::vector<uint32_t> keyCodes();
-  bool fullScreen();
-  bool active();
 
  private:
   enum class Attempt { kStarting, kReady, kEnded };
@@ -72,7 +76,7 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   bool switchFullScreen(DisplayMethod& method);
   DisplayForm currentForm() const;
 
-  // DisplayEvents, on the window thread with the frame lock held.
+  // DisplayEvents, on the window thread with lock_ held.
   void keyEntered(uint32_t code) override;
   void closeRequested() override;
   void focusChanged(bool focused) override;
@@ -84,9 +88,12 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
 
   // Set up by open() before the window thread starts.
   std::string title_;
+  // Guards the frame's and the grid's contents, the key buffer and the
+  // flags below while a window thread exists.
+  std::mutex lock_;
   // Made by the first window thread that reaches a window system, while
   // open() waits for it, and released by close() after the thread has
-  // ended; their contents are guarded by frame_->lock.
+  // ended; their contents are guarded by lock_.
   std::unique_ptr<Frame> frame_;
   std::unique_ptr<StatusText> text_;
   std::thread thread_;
@@ -103,8 +110,8 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   std::condition_variable attemptChanged_;
   Attempt attempt_ = Attempt::kStarting;  // guarded by attemptMutex_
 
-  // Guarded by frame_->lock while a window thread exists. The key buffer and
-  // its mark outlive every window and are never reset.
+  // Guarded by lock_. The key buffer and its mark outlive every window and
+  // are never reset.
   KeyRing<16> keys_;
   bool active_ = false;
   bool fullScreen_ = false;

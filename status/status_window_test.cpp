@@ -20,6 +20,18 @@ using test::Script;
 
 using test::eventually;
 
+// Whether the window stands full screen, as its display method was last
+// asked to open it.
+bool fullScreen(Script& script) {
+  const std::vector<std::string> calls = script.log();
+  for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+    if (call->find(" open ") != std::string::npos) {
+      return call->find(" open full") != std::string::npos;
+    }
+  }
+  return false;
+}
+
 class StatusWindowTest : public ::testing::Test {
  protected:
   // A window over display methods "A" and "B", in that order.
@@ -61,10 +73,9 @@ TEST_F(StatusWindowTest, OpensWithThePreferredMethodAndClosesInOrder) {
   EXPECT_EQ(a_->title_, "scr.pack");
   EXPECT_EQ(a_->size_, "640x480");
   EXPECT_EQ(window().title(), "scr.pack");
-  EXPECT_FALSE(window().fullScreen());
-  EXPECT_TRUE(window().active());
-  Frame& frame = window().frame();
-  const std::vector<uint32_t> picture = frame.picture();
+  EXPECT_FALSE(fullScreen(script_));
+  std::vector<uint32_t> picture;
+  window().withFrame([&picture](Frame& frame) { picture = frame.picture(); });
   EXPECT_TRUE(std::all_of(picture.begin(), picture.end(),
                           [](uint32_t p) { return p == kOpaqueBlack; }));
   EXPECT_EQ(nextPresentMarks(), 0) << "no row is marked at open";
@@ -141,7 +152,7 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
     if (c.result == 1) {
       EXPECT_TRUE(script.screenSaverOn);
     } else {
-      EXPECT_EQ(window.fullScreen(),
+      EXPECT_EQ(fullScreen(script),
                 c.opens.back().find("full") != std::string::npos);
     }
   }
@@ -191,27 +202,23 @@ TEST_F(StatusWindowTest, CloseButtonEntersTheCloseRequestAndStaysOpen) {
 
 TEST_F(StatusWindowTest, RefreshPutsMarkedRowsAndClearsTheMarks) {
   ASSERT_EQ(openWindow(), 0);
-  {
-    std::lock_guard<FrameLock> guard(window().frame().lock());
-    window().frame().markRows(10, 17);
-  }
+  window().withFrame([](Frame& frame) { frame.markRows(10, 17); });
   EXPECT_TRUE(eventually([this] { return script_.lastMarked() == 8; }));
-  std::lock_guard<FrameLock> guard(window().frame().lock());
   int marked = 0;
-  window().frame().forEachChangedBand(
-      [&marked](int, int count) { marked += count; });
+  window().withFrame([&marked](Frame& frame) {
+    frame.forEachChangedBand([&marked](int, int count) { marked += count; });
+  });
   EXPECT_EQ(marked, 0);
 }
 
 TEST_F(StatusWindowTest, FocusChangesMarkEveryRow) {
   ASSERT_EQ(openWindow(), 0);
+  // The active flag follows the focus: full screen shows it below.
   deliver([](DisplayEvents& events) { events.focusChanged(false); });
-  EXPECT_FALSE(window().active());
   EXPECT_EQ(nextPresentMarks(), 480)
       << "windowed, an inactive window still refreshes";
   EXPECT_EQ(nextPresentMarks(), 0);
   deliver([](DisplayEvents& events) { events.focusChanged(true); });
-  EXPECT_TRUE(window().active());
   EXPECT_EQ(nextPresentMarks(), 480);
   deliver([](DisplayEvents& events) { events.pictureLost(); });
   EXPECT_EQ(nextPresentMarks(), 480);
@@ -220,7 +227,8 @@ TEST_F(StatusWindowTest, FocusChangesMarkEveryRow) {
 TEST_F(StatusWindowTest, InactiveFullScreenDoesNotRefresh) {
   script_.refused = {"A open windowed", "B open windowed"};
   ASSERT_EQ(openWindow(), 0);
-  ASSERT_TRUE(window().fullScreen());
+  ASSERT_TRUE(fullScreen(script_));
+  nextPresentMarks();  // active from the start: full screen refreshes
   deliver([](DisplayEvents& events) { events.focusChanged(false); });
   const size_t presents = script_.presents();
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -235,11 +243,12 @@ TEST_F(StatusWindowTest, FullScreenSwitchAndBack) {
     events.focusChanged(false);
     events.fullScreenSwitchRequested();
   });
-  ASSERT_TRUE(eventually([this] { return window().fullScreen(); }));
-  EXPECT_TRUE(window().active()) << "set after every switch";
+  ASSERT_TRUE(eventually([this] { return fullScreen(script_); }));
+  // Active after every switch, though the focus was lost before it: full
+  // screen refreshes.
   EXPECT_EQ(nextPresentMarks(), 480);
   deliver([](DisplayEvents& events) { events.fullScreenSwitchRequested(); });
-  ASSERT_TRUE(eventually([this] { return !window().fullScreen(); }));
+  ASSERT_TRUE(eventually([this] { return !fullScreen(script_); }));
   const std::vector<std::string> calls = script_.log();
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "A connect", "A saver off", "A open windowed", "A close",
@@ -255,21 +264,26 @@ TEST_F(StatusWindowTest, FailedSwitchReturnsToTheFormItHad) {
   EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.end()),
             (std::vector<std::string>{"A close", "A open full", "A close",
                                       "A open windowed"}));
-  EXPECT_FALSE(window().fullScreen());
+  EXPECT_FALSE(fullScreen(script_));
   EXPECT_EQ(nextPresentMarks(), 480);
 }
 
-TEST_F(StatusWindowTest, CloseReleasesTheLockTheMainThreadStillHolds) {
+// A status line holds the window lock from its first print to its last: the
+// window thread waits meanwhile, and close() finds the lock free.
+TEST_F(StatusWindowTest, AStatusLineHoldsOffTheRefreshUntilItEnds) {
   ASSERT_EQ(openWindow(), 0);
-  FrameLock& lock = window().frame().lock();
-  lock.lock();
-  lock.lock();
-  EXPECT_EQ(lock.nesting(), 2);
-  // The window thread waits for the lock: no refresh meanwhile.
-  const size_t presents = script_.presents();
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_EQ(script_.presents(), presents);
-  window().close();  // would wait for ever without the forced release
+  nextPresentMarks();  // refreshing
+  size_t presentsDuringLine = 0;
+  size_t presentsBefore = 0;
+  const unsigned char text[] = {'a', 0x07, 'b'};
+  printLine(window().text(), text, sizeof text, [&] {
+    presentsBefore = script_.presents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    presentsDuringLine = script_.presents() - presentsBefore;
+  });
+  EXPECT_EQ(presentsDuringLine, 0u);
+  nextPresentMarks();  // refreshing again
+  window().close();
   EXPECT_FALSE(window().isOpen());
   const std::vector<std::string> calls = script_.log();
   EXPECT_EQ(calls.back(), "A disconnect");
@@ -299,8 +313,8 @@ TEST_F(StatusWindowTest, EachOpenStartsAFreshPictureAndGrid) {
   EXPECT_EQ(window().text().cursor().row, 0);
   EXPECT_EQ(window().text().cursor().column, 0);
   EXPECT_FALSE(window().text().cursor().pendingWrap);
-  const Frame& frame = window().frame();
-  const std::vector<uint32_t> picture = frame.picture();
+  std::vector<uint32_t> picture;
+  window().withFrame([&picture](Frame& frame) { picture = frame.picture(); });
   EXPECT_TRUE(std::all_of(picture.begin(), picture.end(),
                           [](uint32_t p) { return p == kOpaqueBlack; }));
 }

@@ -166,13 +166,11 @@ class Printer {
   bool controlSinceFlush_ = false;
 };
 
-}  // namespace
-
-void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
+// The text rules of one print, inside the surface's runPrints().
+void makePrint(TextSurface& surface, TextCursor& cursor,
+               const unsigned char* bytes, size_t size,
                const BellFunction& bell) {
-  if (size == 0) return;
-  surface.beginPrint();
-  Printer printer(surface, surface.cursor_);
+  Printer printer(surface, cursor);
   printer.takePendingWrap();
   // One tone per print however many BEL bytes it holds: a name of bells
   // must not hold the run for a quarter second each.
@@ -207,7 +205,24 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
     }
   }
   printer.finish();
-  surface.endPrint();
+}
+
+}  // namespace
+
+void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
+               const BellFunction& bell) {
+  if (size == 0) return;
+  auto prints = [&] { makePrint(surface, surface.cursor_, bytes, size, bell); };
+  surface.runPrints(TextSurface::Prints(prints));
+}
+
+void printLine(TextSurface& surface, const unsigned char* text, size_t size,
+               const BellFunction& bell) {
+  auto prints = [&] {
+    if (size > 0) makePrint(surface, surface.cursor_, text, size, bell);
+    makePrint(surface, surface.cursor_, kLineEnd, sizeof kLineEnd, bell);
+  };
+  surface.runPrints(TextSurface::Prints(prints));
 }
 
 }  // namespace scrpack

@@ -31,13 +31,11 @@ class TextSurface {
  public:
   virtual ~TextSurface() = default;
 
-  // Size in cells; read by printText() after beginPrint().
+  // Size in cells; read by the text rules inside runPrints().
   virtual int columns() const = 0;
   virtual int rows() const = 0;
 
-  // Surface operations, called by printText() in this order: begin, then
-  // any number of writes and scrolls, then end.
-  virtual void beginPrint() = 0;
+  // Surface operations, called by the text rules inside runPrints().
   // Draws |count| bytes from the cursor to the right, each character in
   // the cells that character() gives it. The caller guarantees they fit on
   // the cursor's row.
@@ -57,26 +55,52 @@ class TextSurface {
   // Moves every row up by |count| rows, blanking the freed rows at the
   // bottom. The cursor is the caller's to adjust.
   virtual void scrollUp(int count) = 0;
-  virtual void endPrint() = 0;
 
   const TextCursor& cursor() const { return cursor_; }
   // Back to the top-left cell with no pending wrap, as on a fresh surface.
   void resetCursor() { cursor_ = TextCursor(); }
 
  protected:
-  // Moved by printText(); a surface whose device keeps a cursor of its own
-  // reads it in beginPrint() and writes it back in endPrint().
+  // The prints of one call of printText() or printLine(), for runPrints()
+  // to make; valid only during that call.
+  class Prints {
+   public:
+    template <typename F>
+    explicit Prints(F& prints)
+        : prints_(&prints), run_([](void* p) { (*static_cast<F*>(p))(); }) {}
+    void operator()() const { run_(prints_); }
+
+   private:
+    void* prints_;
+    void (*run_)(void*);
+  };
+
+  // Makes |prints| once, with what the surface needs around them: the
+  // window holds its lock, a console reads its cursor before and writes it
+  // back after, a terminal sends their output in one write.
+  virtual void runPrints(const Prints& prints) { prints(); }
+
+  // Moved by the text rules; a surface whose device keeps a cursor of its
+  // own reads it before the prints and writes it back after them.
   TextCursor cursor_;
 
  private:
   friend void printText(TextSurface& surface, const unsigned char* bytes,
                         size_t size, const BellFunction& bell);
+  friend void printLine(TextSurface& surface, const unsigned char* text,
+                        size_t size, const BellFunction& bell);
 };
 
 // One print of |size| bytes on |surface|. A print of zero bytes does
-// nothing at all, not even begin the print. The first BEL byte of a print
-// sounds |bell|; later ones in the same print are silent.
+// nothing at all, not even reach the surface. The first BEL byte of a
+// print sounds |bell|; later ones in the same print are silent.
 void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
+               const BellFunction& bell);
+
+// One status line on |surface|: the text, unless it is empty, then CR LF;
+// two prints by the text rules, made in one call of the surface's
+// runPrints().
+void printLine(TextSurface& surface, const unsigned char* text, size_t size,
                const BellFunction& bell);
 
 }  // namespace scrpack

@@ -19,7 +19,6 @@ class MemorySurface : public TextSurface {
 
   int columns() const override { return columns_; }
   int rows() const override { return rows_; }
-  void beginPrint() override { ++begins; }
   void writePiece(const unsigned char* bytes, int count) override {
     ASSERT_GE(cursor_.row, 0);
     ASSERT_LT(cursor_.row, rows_) << "piece below the last row";
@@ -34,21 +33,21 @@ class MemorySurface : public TextSurface {
       cells_.push_back(std::string(columns_, '.'));
     }
   }
-  void endPrint() override { ++ends; }
+  void runPrints(const Prints& prints) override {
+    ++begins;
+    prints();
+    ++ends;
+  }
 
   const std::string& row(int r) const { return cells_[r]; }
   // Puts the cursor where earlier prints would have left it.
   void placeAtRow(int row) { cursor_.row = row; }
   void print(const std::string& text) {
-    printText(*this, reinterpret_cast<const unsigned char*>(text.data()),
-              text.size(), [this] {
-                bellAt.push_back(cursor_.column);
-                bellRowText.push_back(cells_[cursor_.row]);
-              });
+    printText(*this, bytes(text), text.size(), bell());
   }
+  // The text, unless it is empty, then CR LF, in one call.
   void printLine(const std::string& text) {
-    if (!text.empty()) print(text);
-    print("\r\n");
+    scrpack::printLine(*this, bytes(text), text.size(), bell());
   }
 
   int begins = 0;
@@ -58,6 +57,16 @@ class MemorySurface : public TextSurface {
   std::vector<std::string> bellRowText;
 
  private:
+  static const unsigned char* bytes(const std::string& text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+  }
+  BellFunction bell() {
+    return [this] {
+      bellAt.push_back(cursor_.column);
+      bellRowText.push_back(cells_[cursor_.row]);
+    };
+  }
+
   int columns_;
   int rows_;
   std::vector<std::string> cells_;
@@ -165,6 +174,28 @@ TEST(TextRules, FullRowInTheLastRowWaitsForThePendingWrap) {
 
   surface.printLine("next");
   EXPECT_EQ(surface.row(2), "next....");
+}
+
+// A status line is its two prints, pending wrap between them included, in
+// one call to the surface: a terminal sends it in one write.
+TEST(TextRules, AStatusLineIsItsTwoPrintsInOneCall) {
+  for (const std::string& text : {std::string(), std::string("ab\tq"),
+                                  std::string(8, 'x'), std::string(13, 'y')}) {
+    MemorySurface line(8, 3);
+    MemorySurface prints(8, 3);
+    line.placeAtRow(2);
+    prints.placeAtRow(2);
+    line.printLine(text);
+    if (!text.empty()) prints.print(text);
+    prints.print("\r\n");
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(line.row(row), prints.row(row)) << text.size();
+    }
+    EXPECT_EQ(line.scrolls, prints.scrolls) << text.size();
+    EXPECT_EQ(line.cursor().row, prints.cursor().row) << text.size();
+    EXPECT_EQ(line.begins, 1) << text.size();
+    EXPECT_EQ(line.ends, 1) << text.size();
+  }
 }
 
 TEST(TextRules, LongTextsWrapAtTheRightEdge) {

@@ -19,18 +19,20 @@ class RecordingSurface : public TextSurface {
  public:
   int columns() const override { return 80; }
   int rows() const override { return 60; }
-  void beginPrint() override { ++prints; }
   void writePiece(const unsigned char* bytes, int count) override {
     pieces.push_back("(" + std::to_string(cursor_.column) + "," +
                      std::to_string(cursor_.row) + ")" +
                      std::string(reinterpret_cast<const char*>(bytes), count));
   }
   void scrollUp(int) override {}
-  void endPrint() override {}
+  void runPrints(const Prints& made) override {
+    ++prints;
+    made();
+  }
   // Puts the cursor where an earlier print would have left it.
   void place(const TextCursor& cursor) { cursor_ = cursor; }
 
-  int prints = 0;
+  int prints = 0;  // calls to the surface: one per print or status line
   std::vector<std::string> pieces;
 };
 
@@ -42,10 +44,6 @@ class FakeConsole : public Console {
     raw.append(reinterpret_cast<const char*>(bytes), size);
     ++rawWrites;
   }
-  // Notes a status line's bounds and the prints made on the terminal
-  // surface so far: "[" and "<prints>]".
-  void beginLine() override { lines += "["; }
-  void endLine() override { lines += std::to_string(surface_.prints) + "]"; }
   void takeKeys(std::vector<uint32_t>* codes) override {
     codes->insert(codes->end(), waiting.begin(), waiting.end());
     waiting.clear();
@@ -55,7 +53,6 @@ class FakeConsole : public Console {
   RecordingSurface surface_;
   std::string raw;
   int rawWrites = 0;
-  std::string lines;
   std::vector<uint32_t> waiting;
 };
 

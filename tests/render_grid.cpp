@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "status/status_text.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv) {
   const std::string lines((std::istreambuf_iterator<char>(in)),
                           std::istreambuf_iterator<char>());
   scrpack::Frame frame(640, 480);
-  scrpack::StatusText text(frame);
+  std::mutex lock;  // no other thread here
+  scrpack::StatusText text(frame, lock);
   const auto print = [&text](const std::string& bytes) {
     scrpack::printText(text,
                        reinterpret_cast<const unsigned char*>(bytes.data()),

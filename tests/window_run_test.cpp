@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,7 +191,8 @@ TEST_F(WindowedRun, ProblemsHoldThePauseUntilAKeyWithEveryLineShown) {
   expectWholePack();
 
   Frame frame(640, 480);
-  StatusText text(frame);
+  std::mutex lock;  // no other thread here
+  StatusText text(frame, lock);
   const auto printLine = [&](const std::string& line) {
     printText(text, reinterpret_cast<const unsigned char*>(line.data()),
               line.size(), [] {});
@@ -252,6 +254,32 @@ TEST_F(WindowedRun, ServerKilledMidRunStillGivesTheWholePack) {
   XClient client(server_.name());
   startOnServer();
   waitForWindow(client);
+  server_.kill();
+  ToolRun result;
+  finish(&result);
+  EXPECT_EQ(result.exitCode, kExitWithProblems);
+  EXPECT_EQ(result.output, "");
+  expectWholePack();
+}
+
+// Full screen and back and full screen again while the run prints, then
+// the display gone: the window thread's switches and its end meet the
+// prints only under the window lock (this test runs under ThreadSanitizer
+// too).
+TEST_F(WindowedRun, ThreeSwitchesThenTheServerGoneStillGiveTheWholePack) {
+  XClient client(server_.name());
+  startOnServer();
+  XID shown = waitForWindow(client);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(xdotool(server_.name(), "key alt+Return"));
+    // Each switch makes a new window.
+    XID next = 0;
+    ASSERT_TRUE(eventually([&] {
+      return (next = client.findWindow(kTitle)) != 0 && next != shown;
+    })) << "switch "
+        << i + 1;
+    shown = next;
+  }
   server_.kill();
   ToolRun result;
   finish(&result);

@@ -41,19 +41,18 @@ uint32_t patternPixel(int x, int y, uint32_t seed) {
 
 void drawPattern(StatusWindow& window, uint32_t seed, int firstRow,
                  int lastRow) {
-  Frame& frame = window.frame();
-  std::lock_guard<FrameLock> guard(frame.lock());
-  for (int y = firstRow; y <= lastRow; ++y) {
-    for (int x = 0; x < frame.width(); ++x)
-      frame.row(y)[x] = patternPixel(x, y, seed);
-  }
-  frame.markRows(firstRow, lastRow);
+  window.withFrame([&](Frame& frame) {
+    for (int y = firstRow; y <= lastRow; ++y) {
+      for (int x = 0; x < frame.width(); ++x)
+        frame.row(y)[x] = patternPixel(x, y, seed);
+    }
+    frame.markRows(firstRow, lastRow);
+  });
 }
 
 std::vector<uint32_t> frameAsScreen(StatusWindow& window) {
-  Frame& frame = window.frame();
-  std::lock_guard<FrameLock> guard(frame.lock());
-  std::vector<uint32_t> pixels = frame.picture();
+  std::vector<uint32_t> pixels;
+  window.withFrame([&pixels](Frame& frame) { pixels = frame.picture(); });
   for (uint32_t& p : pixels) p &= 0xFFFFFFu;
   return pixels;
 }
@@ -175,7 +174,7 @@ TEST_F(X11Window, HiddenAndShownAgainShowsWhatWasDrawnMeanwhile) {
   ASSERT_TRUE(eventually([this] { return showsFrameAt(192, 144); }));
   XUnmapWindow(client_->display(), xid_);
   XSync(client_->display(), False);
-  EXPECT_TRUE(eventually([this] { return !window_->active(); }));
+  EXPECT_TRUE(eventually([this] { return client_->focus() != xid_; }));
   drawPattern(*window_, 5, 200, 300);
   XMapWindow(client_->display(), xid_);
   XSync(client_->display(), False);
@@ -208,7 +207,7 @@ TEST_F(X11Window, AltRulesAndModifiersEnterNothing) {
       "alt+a alt+F5");
   EXPECT_TRUE(codes.empty());
   EXPECT_TRUE(client_->viewable(xid_)) << "Alt+F4 leaves the window open";
-  EXPECT_FALSE(window_->fullScreen());
+  EXPECT_EQ(client_->findWindow(kTitle), xid_) << "no full-screen switch";
 }
 
 TEST_F(X11Window, CloseButtonEntersTheCloseRequestAndTheWindowStays) {
@@ -229,7 +228,6 @@ TEST_F(X11Window, AltEnterSwitchesToFullScreenAndBackToTheSamePlace) {
   ASSERT_TRUE(eventually([this] { return showsFrameAt(50, 60); }));
 
   ASSERT_TRUE(xdotool(server_.name(), "key alt+Return"));
-  ASSERT_TRUE(eventually([this] { return window_->fullScreen(); }));
   XID full = 0;
   ASSERT_TRUE(eventually([&] {
     return (full = client_->findWindow(kTitle)) != 0 && full != xid_;
@@ -248,7 +246,6 @@ TEST_F(X11Window, AltEnterSwitchesToFullScreenAndBackToTheSamePlace) {
             std::vector<uint32_t>(1024 * 144, 0));
 
   ASSERT_TRUE(xdotool(server_.name(), "key alt+Return"));
-  ASSERT_TRUE(eventually([this] { return !window_->fullScreen(); }));
   XID back = 0;
   ASSERT_TRUE(eventually([&] {
     return (back = client_->findWindow(kTitle)) != 0 && back != full;

@@ -2,6 +2,7 @@
 
 #include "format/pack_format.h"
 #include "pack/list_reader.h"
+#include "pack/packing_run.h"
 #include "platform/file.h"
 
 namespace scrpack {
@@ -23,21 +24,19 @@ bool planFromList(const std::string& dir, std::vector<PlannedEntry>* plan) {
   const std::string listPath = listPathIn(dir);
   ListReader list;
   if (!list.open(listPath)) return false;
-  int64_t dataOffset = kDirectoryLength;
+  DataLayout layout;
   for (int slot = 1; slot < kSlotCount && !list.atEnd(); ++slot) {
     PlannedEntry entry;
     entry.slot = slot;
     entry.listedName = list.readName();
     entry.storedName = storedName(lowerName(entry.listedName));
-    // A name the packer cut for its length is never opened: size 0.
     const platform::OpenResult input =
-        list.nameCut()
-            ? platform::OpenResult()
-            : platform::openFile(below(dir, inputPath(entry.listedName)),
-                                 platform::OpenMode::kRead);
-    entry.offset = static_cast<int32_t>(dataOffset);
-    entry.size = fittedSize(dataOffset, input.file ? input.file->length() : 0);
-    dataOffset += entry.size;
+        opensInput(entry.listedName, list.nameCut(), list.nameMisread())
+            ? platform::openFile(below(dir, inputPath(entry.listedName)),
+                                 platform::OpenMode::kRead)
+            : platform::OpenResult();
+    entry.offset = static_cast<int32_t>(layout.offset());
+    entry.size = layout.place(input.file ? input.file->length() : 0);
     plan->push_back(entry);
   }
   return true;

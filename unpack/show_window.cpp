@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,8 +72,8 @@ Pixels pictureView(PackReader& pack, const SheetEntry& entry, int width,
   return view;
 }
 
+// The viewer draws and shows on one thread: its frame needs no lock.
 void putInFrame(const Pixels& pixels, Frame* frame) {
-  std::lock_guard<FrameLock> guard(frame->lock());
   for (int y = 0; y < frame->height(); ++y) {
     uint32_t* row = frame->row(y);
     for (int x = 0; x < frame->width(); ++x) {
@@ -135,12 +134,9 @@ int runShow(const Arguments& arguments) {
                      : pickedSheet(sheet, layout, viewer.picked()),
                  &frame);
     }
-    {
-      std::lock_guard<FrameLock> guard(frame.lock());
-      method->present(frame);
-      frame.clearMarks();
-      alive = method->pumpMessages(events);
-    }
+    method->present(frame);
+    frame.clearMarks();
+    alive = method->pumpMessages(events);
     method->show();
     if (!events.redraw_ && !events.quit_) {
       platform::sleepMicroseconds(kPollMicroseconds);

@@ -1,8 +1,8 @@
 // The status window on Windows, through USER and GDI.
 //
 // The window thread creates the window, so its messages come to that thread
-// only, inside pumpMessages(), with the frame lock held. The picture is kept
-// as a top-down 32-bit DIB, the frame buffer's own layout.
+// only, inside pumpMessages(), with the lock that guards the frame held. The
+// picture is kept as a top-down 32-bit DIB, the frame buffer's own layout.
 #include <windows.h>
 
 #include <cstring>

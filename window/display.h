@@ -20,7 +20,7 @@ class Frame;
 enum class DisplayForm { kWindowed, kFullScreen };
 
 // What a display method reports while it handles the window's messages,
-// on the window thread, with the frame lock held.
+// on the window thread, with the lock that guards the frame held.
 class DisplayEvents {
  public:
   // A key code for the key buffer (a typed character or a key without one).
@@ -81,7 +81,7 @@ class DisplayMethod {
   // the putting to show(). The marks are the caller's to clear.
   virtual void present(const Frame& frame) = 0;
   // Puts on the screen what present() converted and left. Called once the
-  // frame lock is released: it reads only the method's own copy, and the
+  // frame's lock is released: it reads only the method's own copy, and the
   // packing run need not wait while the window system takes the picture.
   virtual void show() {}
   // Handles every waiting message of the window, reporting to |events|;

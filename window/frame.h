@@ -1,21 +1,18 @@
-// The picture that the status window shows, shared between the thread that
-// draws status text into it and the window thread that puts it on screen.
+// The picture that a window shows, shared between the thread that draws
+// into it and the window thread that puts it on the screen.
 //
 // Pixels are 32-bit 0xAARRGGBB values, rows from the top down without gaps.
 // A row's changed mark means the screen may not show it yet; whoever draws
 // sets the marks of the rows it touched, and the window thread clears them
 // all after copying.
 //
-// Everything here is guarded by the frame lock, which the thread holding it
-// may take again.
+// A frame takes no lock of its own: whoever shares one between threads
+// guards all of it, the size aside, with a lock it names.
 #ifndef SCRPACK_WINDOW_FRAME_H_
 #define SCRPACK_WINDOW_FRAME_H_
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace scrpack {
@@ -23,45 +20,9 @@ namespace scrpack {
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
-// A re-enterable lock that counts how often its holder took it. Taking and
-// releasing it is one uncontended atomic step each, as a print takes it.
-class FrameLock {
- public:
-  void lock() {
-    mutex_.lock();
-    if (count_++ == 0) owner_.store(std::this_thread::get_id());
-  }
-
-  // Does nothing for a thread that does not hold the lock.
-  void unlock() {
-    if (!heldHere()) return;
-    if (--count_ == 0) owner_.store(std::thread::id());
-    mutex_.unlock();
-  }
-
-  // Releases the lock whatever its nesting, if the calling thread holds it.
-  void releaseIfHeld() {
-    while (heldHere()) unlock();
-  }
-
-  // How often the calling thread holds the lock; 0 when it does not.
-  int nesting() const { return heldHere() ? count_ : 0; }
-
- private:
-  // Only the holder can find its own id here, and only it changes count_.
-  bool heldHere() const { return owner_.load() == std::this_thread::get_id(); }
-
-  std::recursive_mutex mutex_;
-  std::atomic<std::thread::id> owner_{std::thread::id()};
-  int count_ = 0;  // guarded by mutex_
-};
-
 // Rows are kept in a ring: scrolling moves the ring's origin instead of
 // the pixels, so a scroll costs the rows it blanks, not the whole picture.
 // Reach pixels through row(); row 0 is always the top of the picture.
-//
-// Every member but the size is guarded by lock(); take it with
-// std::lock_guard or std::unique_lock.
 class Frame {
  public:
   Frame(int width, int height)
@@ -75,7 +36,6 @@ class Frame {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  FrameLock& lock() const { return lock_; }
 
   uint32_t* row(int y) { return pixels_.data() + offset(y); }
   const uint32_t* row(int y) const { return pixels_.data() + offset(y); }
@@ -148,7 +108,6 @@ class Frame {
 
   const int width_;
   const int height_;
-  mutable FrameLock lock_;
   std::vector<uint8_t> changedRows_;
   std::vector<uint32_t> pixels_;
   int origin_ = 0;  // the ring row shown on top

@@ -2,88 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "tests/eventually.h"
-
 namespace scrpack {
 namespace {
-
-using test::eventually;
-
-// Takes the lock on a thread of its own and holds it until told to let go.
-class OtherThread {
- public:
-  explicit OtherThread(FrameLock& lock)
-      : thread_([this, &lock] {
-          lock.lock();
-          holds_ = true;
-          while (!release_) std::this_thread::yield();
-          lock.unlock();
-          holds_ = false;
-        }) {}
-  ~OtherThread() {
-    release_ = true;
-    thread_.join();
-  }
-  bool holds() const { return holds_; }
-
- private:
-  std::atomic<bool> holds_{false};
-  std::atomic<bool> release_{false};
-  std::thread thread_;
-};
-
-TEST(FrameLock, OtherThreadsWaitUntilEveryLevelIsReleased) {
-  FrameLock lock;
-  lock.lock();
-  lock.lock();
-  EXPECT_EQ(lock.nesting(), 2);
-  OtherThread other(lock);
-  lock.unlock();
-  EXPECT_EQ(lock.nesting(), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_FALSE(other.holds()) << "taken while still held once";
-  lock.unlock();
-  EXPECT_EQ(lock.nesting(), 0);
-  EXPECT_TRUE(eventually([&] { return other.holds(); }));
-  EXPECT_EQ(lock.nesting(), 0) << "another thread's hold is not ours";
-}
-
-TEST(FrameLock, UnlockByAThreadThatDoesNotHoldItDoesNothing) {
-  FrameLock lock;
-  auto other = std::make_unique<OtherThread>(lock);
-  ASSERT_TRUE(eventually([&] { return other->holds(); }));
-  lock.unlock();
-  lock.releaseIfHeld();
-  std::atomic<bool> taken{false};
-  std::thread third([&] {
-    lock.lock();
-    taken = true;
-    lock.unlock();
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_FALSE(taken) << "the holder's lock was released by another thread";
-  other.reset();  // the holder lets go
-  third.join();
-  EXPECT_TRUE(taken);
-}
-
-TEST(FrameLock, ReleaseIfHeldLetsGoOfEveryLevel) {
-  FrameLock lock;
-  lock.lock();
-  lock.lock();
-  lock.lock();
-  lock.releaseIfHeld();
-  EXPECT_EQ(lock.nesting(), 0);
-  OtherThread other(lock);
-  EXPECT_TRUE(eventually([&] { return other.holds(); }));
-}
 
 TEST(Frame, ScrollMovesRowsAndFillsOnlyWhenAsked) {
   Frame frame(4, 3);

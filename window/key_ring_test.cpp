@@ -5,6 +5,15 @@
 namespace scrpack {
 namespace {
 
+// The console's ring: all slots but one hold codes, the oldest dropped.
+TEST(KeyRing, HoldsAllButOneSlotAndDropsTheOldest) {
+  KeyRing<512> ring;
+  for (uint32_t code = 0; code < 600; ++code) ring.enter(code);
+  ASSERT_EQ(ring.size(), 511u);
+  EXPECT_EQ(ring.at(0), 89u);
+  EXPECT_EQ(ring.at(510), 599u);
+}
+
 TEST(KeyRing, HoldsFifteenOfSixteenAndDropsTheOldest) {
   KeyRing<16> ring;
   EXPECT_FALSE(ring.testAndClear());
