@@ -52,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t expectedBells = 0;
   for (size_t at = 3; at <= size; at += printLength + 1) {
     const size_t count = at + printLength <= size ? printLength : size - at;
-    for (size_t i = 0; i < count; ++i) expectedBells += data[at + i] == 0x07;
+    // However many BEL bytes a print holds, it sounds one tone.
+    bool hasBell = false;
+    for (size_t i = 0; i < count; ++i)
+      hasBell = hasBell || data[at + i] == 0x07;
+    expectedBells += hasBell ? 1 : 0;
     scrpack::printText(surface, data + at, count, [&bells] { ++bells; });
     FUZZ_CHECK(!surface.printing());
     surface.checkCursor();
