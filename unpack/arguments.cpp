@@ -59,7 +59,7 @@ const Option kQuiet = {
     'q', "quiet", nullptr, "print nothing but errors (the default without -v)",
     [](Arguments* a, const std::string&) { a->verbosity = Verbosity::kQuiet; }};
 
-struct CommandSpec {
+struct CommandForm {
   const char* name;
   const char* shortName;
   Command command;
@@ -68,8 +68,8 @@ struct CommandSpec {
   std::vector<const Option*> options;
 };
 
-const std::vector<CommandSpec>& commands() {
-  static const std::vector<CommandSpec> kCommands = {
+const std::vector<CommandForm>& commands() {
+  static const std::vector<CommandForm> kCommands = {
       {"list",
        "l",
        Command::kList,
@@ -115,15 +115,15 @@ Arguments failed(Arguments parsed, const std::string& error) {
   return parsed;
 }
 
-const Option* findLong(const CommandSpec& spec, const std::string& name) {
-  for (const Option* option : spec.options) {
+const Option* findLong(const CommandForm& form, const std::string& name) {
+  for (const Option* option : form.options) {
     if (option->longName && name == option->longName) return option;
   }
   return nullptr;
 }
 
-const Option* findShort(const CommandSpec& spec, char name) {
-  for (const Option* option : spec.options) {
+const Option* findShort(const CommandForm& form, char name) {
+  for (const Option* option : form.options) {
     if (option->shortName != '\0' && option->shortName == name) return option;
   }
   return nullptr;
@@ -133,9 +133,9 @@ const Option* findShort(const CommandSpec& spec, char name) {
 // when one is wrong.
 class OptionParser {
  public:
-  OptionParser(const CommandSpec& spec, const std::vector<std::string>& args,
+  OptionParser(const CommandForm& form, const std::vector<std::string>& args,
                Arguments* parsed)
-      : spec_(spec), args_(args), parsed_(parsed) {}
+      : form_(form), args_(args), parsed_(parsed) {}
 
   bool run(std::vector<std::string>* operands) {
     bool ended = false;
@@ -161,7 +161,7 @@ class OptionParser {
     return false;
   }
   std::string unknown(const std::string& option) const {
-    return "unknown option '" + option + "' for " + spec_.name;
+    return "unknown option '" + option + "' for " + form_.name;
   }
   // Applies |option|, shown as |shown|, with its value: |inlineValue| when
   // the argument held one, else the next argument.
@@ -181,7 +181,7 @@ class OptionParser {
   bool longOption(const std::string& a) {
     const size_t equals = a.find('=');
     const std::string name = a.substr(2, equals - 2);
-    const Option* option = findLong(spec_, name);
+    const Option* option = findLong(form_, name);
     if (!option) return fail(unknown("--" + name));
     const bool hasInline = equals != std::string::npos;
     if (!option->value) {
@@ -196,7 +196,7 @@ class OptionParser {
   bool shortOptions(const std::string& a) {
     for (size_t i = 1; i < a.size(); ++i) {
       const std::string shown = std::string("-") + a[i];
-      const Option* option = findShort(spec_, a[i]);
+      const Option* option = findShort(form_, a[i]);
       if (!option) return fail(unknown(shown));
       if (option->value) {
         return take(*option, shown, i + 1 < a.size(), a.substr(i + 1));
@@ -206,7 +206,7 @@ class OptionParser {
     return true;
   }
 
-  const CommandSpec& spec_;
+  const CommandForm& form_;
   const std::vector<std::string>& args_;
   Arguments* parsed_;
   size_t next_ = 1;
@@ -244,20 +244,20 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     parsed.command = Command::kVersion;
     return parsed;
   }
-  const CommandSpec* spec = nullptr;
-  for (const CommandSpec& c : commands()) {
-    if (first == c.name || first == c.shortName) spec = &c;
+  const CommandForm* form = nullptr;
+  for (const CommandForm& c : commands()) {
+    if (first == c.name || first == c.shortName) form = &c;
   }
-  if (!spec && !first.empty() && first[0] == '-') {
+  if (!form && !first.empty() && first[0] == '-') {
     return failed(parsed,
                   "the command (list, check, extract, sheet or show) comes "
                   "before '" +
                       first + "'");
   }
-  if (!spec) return failed(parsed, "unknown command '" + first + "'");
-  parsed.command = spec->command;
+  if (!form) return failed(parsed, "unknown command '" + first + "'");
+  parsed.command = form->command;
   std::vector<std::string> operands;
-  OptionParser parser(*spec, arguments, &parsed);
+  OptionParser parser(*form, arguments, &parsed);
   if (!parser.run(&operands) || parsed.command == Command::kHelp) {
     return parsed;
   }
@@ -266,10 +266,10 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     parsed.packIsOperand = true;
     operands.erase(operands.begin());
   }
-  if (spec->takesNames) {
+  if (form->takesNames) {
     parsed.names = operands;
   } else if (!operands.empty()) {
-    return failed(parsed, std::string(spec->name) + " takes one pack, not '" +
+    return failed(parsed, std::string(form->name) + " takes one pack, not '" +
                               operands.front() + "'");
   }
   return parsed;
@@ -291,7 +291,7 @@ std::string usageText() {
   };
   std::string text;
   const char* lead = "Usage: ";
-  for (const CommandSpec& c : commands()) {
+  for (const CommandForm& c : commands()) {
     text += std::string(lead) + "scrunpack " + c.name + "|" + c.shortName +
             " [OPTION...] [PACK]" + (c.takesNames ? " [NAME...]" : "") + "\n";
     lead = "       ";
@@ -302,7 +302,7 @@ std::string usageText() {
       "scrpack.\n"
       "PACK defaults to velkoscr; - reads the pack from standard input.\n"
       "Options may stand anywhere after the command; -- ends them.\n";
-  for (const CommandSpec& c : commands()) {
+  for (const CommandForm& c : commands()) {
     text += std::string("\n") + c.name + ", " + c.shortName + ": " +
             indented(c.help, 2) + "\n";
     for (const Option* option : c.options) text += line(*option);

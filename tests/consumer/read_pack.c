@@ -1,8 +1,7 @@
 /* A C program of someone else's that reads a picture from velkoscr through
  * the installed C interface, without copying it. */
-#include <stdio.h>
-
 #include <scrpack_reader.h>
+#include <stdio.h>
 
 int main(void) {
   scrpack_reader* pack;
@@ -15,8 +14,7 @@ int main(void) {
   const int slot = scrpack_reader_find(pack, "Sun.jpg");
   const unsigned char* jpeg;
   size_t size;
-  if (slot > 0 &&
-      scrpack_reader_view(pack, slot, &jpeg, &size) == SCRPACK_OK) {
+  if (slot > 0 && scrpack_reader_view(pack, slot, &jpeg, &size) == SCRPACK_OK) {
     printf("sun.jpg: %zu bytes in place, starting %02x %02x\n", size, jpeg[0],
            jpeg[1]);
   }
