@@ -48,46 +48,6 @@ size_t shownLength(const std::string& name, size_t at, NameStyle style) {
 
 }  // namespace
 
-size_t utf8Sequence(const std::string& text, size_t at, uint32_t* codePoint) {
-  const auto byte = [&text](size_t i) {
-    return static_cast<unsigned char>(text[i]);
-  };
-  const unsigned char lead = byte(at);
-  size_t length = 0;
-  uint32_t c = 0;
-  uint32_t minimum = 0;
-  if (lead < 0x80) {
-    *codePoint = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(at + i) & 0x3Fu);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  *codePoint = c;
-  return length;
-}
-
-bool isUtf8(const std::string& text) {
-  uint32_t c = 0;
-  for (size_t i = 0; i < text.size();) {
-    const size_t length = utf8Sequence(text, i, &c);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 std::string shownName(const std::string& name, NameStyle style) {
   bool plain = !name.empty() && name.front() != ' ' && name.back() != ' ' &&
                name.find('"') == std::string::npos;
