@@ -36,6 +36,7 @@ foreach(page IN LISTS SCRPACK_TOOLS)
             -P ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1.in ${PROJECT_SOURCE_DIR}/README.md
             ${PROJECT_SOURCE_DIR}/cmake/man_page.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/problem_table.cmake
     COMMENT "Making the man page ${page}.1"
     VERBATIM)
   list(APPEND SCRPACK_MAN_PAGES ${out})
@@ -52,6 +53,7 @@ if(WIN32)
             -P ${PROJECT_SOURCE_DIR}/cmake/windows/readme.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/docs/windows_readme.txt.in ${PROJECT_SOURCE_DIR}/README.md
             ${PROJECT_SOURCE_DIR}/cmake/windows/readme.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/problem_table.cmake
     COMMENT "Making the Windows README.txt"
     VERBATIM)
   add_custom_target(windows_readme ALL DEPENDS ${windows_readme})

@@ -6,21 +6,14 @@
 #   cmake -DINPUT=docs/windows_readme.txt.in -DREADME=README.md
 #         -DOUTPUT=README.txt -DPROJECT_VERSION=1.0.0 -P cmake/windows/readme.cmake
 
-file(READ ${README} readme)
-string(FIND "${readme}" "<!-- problem lines -->" begin)
-string(FIND "${readme}" "<!-- end of problem lines -->" end)
-if(begin EQUAL -1 OR end EQUAL -1 OR end LESS begin)
-  message(FATAL_ERROR "${README}: no table of problem lines")
-endif()
-math(EXPR length "${end} - ${begin}")
-string(SUBSTRING "${readme}" ${begin} ${length} table)
+include(${CMAKE_CURRENT_LIST_DIR}/../problem_table.cmake)
+
 # Semicolons would split CMake lists, and a backslash before a list's
 # separator would escape it: both are held apart as one control character
 # each, so that they count as one character when lines are wrapped.
 string(ASCII 1 semicolon)
 string(ASCII 2 backslash)
-string(REPLACE ";" "${semicolon}" table "${table}")
-string(REPLACE "\n" ";" rows "${table}")
+problem_rows(${README} "${semicolon}" rows)
 
 # plain_text(OUT TEXT): TEXT without Markdown's code marks, with the paths
 # as Windows writes them.
@@ -53,20 +46,13 @@ function(wrapped out text indent width)
 endfunction()
 
 set(PROBLEM_LINES "")
-set(count 0)
 foreach(row IN LISTS rows)
-  if(NOT row MATCHES "^\\| *`([^`]+)` *\\| *(.*[^ ]) *\\| *$")
-    continue()
-  endif()
-  plain_text(line "${CMAKE_MATCH_1}")
-  plain_text(meaning "${CMAKE_MATCH_2}")
+  problem_row("${row}" line meaning)
+  plain_text(line "${line}")
+  plain_text(meaning "${meaning}")
   wrapped(meaning "${meaning}" "      " 74)
   string(APPEND PROBLEM_LINES "  ${line}\n${meaning}\n")
-  math(EXPR count "${count} + 1")
 endforeach()
-if(count EQUAL 0)
-  message(FATAL_ERROR "${README}: the table of problem lines has no rows")
-endif()
 string(REGEX REPLACE "\n+$" "" PROBLEM_LINES "${PROBLEM_LINES}")
 string(REPLACE "${semicolon}" ";" PROBLEM_LINES "${PROBLEM_LINES}")
 string(REPLACE "${backslash}" "\\" PROBLEM_LINES "${PROBLEM_LINES}")
