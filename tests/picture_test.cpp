@@ -162,8 +162,13 @@ class Pictures : public ::testing::Test {
                 withOrientation(dir_->read("data/turn.jpg"), 6));
     list += "rotated.jpg\n";
     dir_->write("data/flist", list);
+    // The empty file is the packer's one problem; the damaged pictures are
+    // scrunpack's to find.
     ToolRun packed = runTool(dir_->path());
-    EXPECT_EQ(packed.exitCode, 0) << packed.output;
+    EXPECT_EQ(packed.exitCode, 1) << packed.output;
+    EXPECT_NE(packed.output.find("empty.jpg: empty; packed with size 0\r\n"),
+              std::string::npos)
+        << packed.output;
   }
   static void TearDownTestSuite() { delete dir_; }
 
