@@ -10,7 +10,7 @@
 
 #include "format/pack_format.h"
 #include "fuzz/fuzz_check.h"
-#include "pack/list_reader.h"
+#include "list/list_reader.h"
 
 namespace {
 

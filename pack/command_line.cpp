@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pack/list_reader.h"
+#include "list/list_reader.h"
 #include "pack/packing_run.h"
 #include "platform/file.h"
 #include "version.h"

@@ -1,6 +1,6 @@
 #include "pack/pack_file.h"
 
-#include "pack/list_reader.h"
+#include "list/list_reader.h"
 #include "pack/packing_run.h"
 #include "pack/problems.h"
 #include "platform/signals.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "format/pack_format.h"
+#include "list/list_reader.h"
 #include "pack/file_stream.h"
-#include "pack/list_reader.h"
 #include "pack/pack_file.h"
 #include "pack/problems.h"
 #include "platform/signals.h"

@@ -1,7 +1,7 @@
 #include "unpack/list_plan.h"
 
 #include "format/pack_format.h"
-#include "pack/list_reader.h"
+#include "list/list_reader.h"
 #include "pack/packing_run.h"
 #include "platform/file.h"
 

@@ -1,4 +1,4 @@
-#include "pack/read_digest.h"
+#include "list/read_digest.h"
 
 #include <cstring>
 

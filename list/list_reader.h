@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "format/pack_format.h"
-#include "pack/read_digest.h"
+#include "list/read_digest.h"
 #include "platform/file.h"
 
 namespace scrpack {

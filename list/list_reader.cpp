@@ -1,4 +1,4 @@
-#include "pack/list_reader.h"
+#include "list/list_reader.h"
 
 #include <algorithm>
 #include <cctype>
