@@ -10,15 +10,15 @@
 // those bytes: so a name holds the UTF-8 bytes of what the list says. A
 // unit that is not UTF-16 (a lone surrogate, an odd last byte) leaves
 // bytes that are not UTF-8 in its name, which then counts as misread.
-#ifndef SCRPACK_PACK_LIST_READER_H_
-#define SCRPACK_PACK_LIST_READER_H_
+#ifndef SCRPACK_LIST_LIST_READER_H_
+#define SCRPACK_LIST_LIST_READER_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "format/pack_format.h"
 #include "list/read_digest.h"
 #include "platform/file.h"
 
@@ -117,6 +117,12 @@ class ListReader {
 // first zero byte.
 std::string inputPath(const std::string& name);
 
+// Whether a listed name's file is opened at all: not for a name that the
+// reader cut for its length or misread, nor for an empty one.
+inline bool opensInput(const std::string& name, bool cut, bool misread) {
+  return !cut && !misread && !name.empty();
+}
+
 }  // namespace scrpack
 
-#endif  // SCRPACK_PACK_LIST_READER_H_
+#endif  // SCRPACK_LIST_LIST_READER_H_

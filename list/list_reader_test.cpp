@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -319,39 +318,7 @@ TEST(ListReader, Utf16AcrossReadsAndChunks) {
   }
 }
 
-std::string storedField(const std::string& name) {
-  PackEntry entry;
-  setEntryName(&entry, name);
-  return std::string(reinterpret_cast<const char*>(entry.name), kEntryNameSize);
-}
-
-TEST(EntryName, StoredNameField) {
-  const std::string n39 = std::string(38, 'A') + "B";
-  const std::string l39 = std::string(38, 'a') + "b";
-  struct Case {
-    std::string name;
-    std::string stored;  // followed by zero bytes up to 40
-  };
-  const Case cases[] = {
-      {"abc", "abc"},
-      {"Title.JPG", "title.jpg"},
-      {n39, l39},
-      {n39 + "C", l39},
-      {n39 + "CD", l39},
-      {"", ""},
-      {hexBytes("61 62 00 63 64"), hexBytes("61 62 00 63 64")},
-      {"pics/Cat.jpg", "pics/cat.jpg"},
-      {" x.jpg", " x.jpg"},
-      {"@[`{Z", "@[`{z"},  // neighbours of A-Z stay
-  };
-  for (const Case& c : cases) {
-    std::string expected = c.stored;
-    expected.resize(kEntryNameSize, '\0');
-    EXPECT_EQ(toHex(storedField(c.name)), toHex(expected)) << c.name;
-  }
-}
-
-TEST(EntryName, InputPaths) {
+TEST(ListReader, InputPaths) {
   struct Case {
     std::string name;
     std::string path;
@@ -364,48 +331,6 @@ TEST(EntryName, InputPaths) {
       {"a\\b", "data\\a\\b"},
   };
   for (const Case& c : cases) EXPECT_EQ(inputPath(c.name), c.path) << c.name;
-}
-
-// Restores the character-type locale that the test binary runs in.
-class LocaleGuard {
- public:
-  LocaleGuard() : saved_(std::setlocale(LC_CTYPE, nullptr)) {}
-  ~LocaleGuard() { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
- private:
-  std::string saved_;
-};
-
-TEST(EntryName, HighBytesFollowASingleByteLocale) {
-  LocaleGuard guard;
-  const char* names[] = {"en_US.ISO-8859-1", "en_US.iso88591",
-                         "de_DE.ISO-8859-1", ".1252"};
-  const char* found = nullptr;
-  for (const char* name : names) {
-    if (std::setlocale(LC_CTYPE, name)) {
-      found = name;
-      break;
-    }
-  }
-  if (!found) {
-    GTEST_SKIP() << "no Latin-1 locale here; scripts/test makes one with "
-                    "localedef";
-  }
-  // À (C0) -> à (E0), Ö (D6) -> ö (F6); × (D7) and ß (DF) are no capitals.
-  EXPECT_EQ(toHex(lowerName(hexBytes("C0 D6 D7 DF 41 E0"))),
-            "E0 F6 D7 DF 61 E0")
-      << found;
-}
-
-TEST(EntryName, HighBytesStayInUtf8AndC) {
-  LocaleGuard guard;
-  for (const char* name : {"C", "C.UTF-8"}) {
-    if (!std::setlocale(LC_CTYPE, name)) continue;
-    std::string all;
-    for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
-    EXPECT_EQ(lowerName(all), all) << name;
-    EXPECT_EQ(lowerName("ABCXYZ"), "abcxyz") << name;
-  }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // readings that give equal digests read the same bytes at the same places
 // (but for a chance of 2^-64). It holds 16 bytes whatever it has seen.
 // Values depend on the host's byte order: compare them within one process.
-#ifndef SCRPACK_PACK_READ_DIGEST_H_
-#define SCRPACK_PACK_READ_DIGEST_H_
+#ifndef SCRPACK_LIST_READ_DIGEST_H_
+#define SCRPACK_LIST_READ_DIGEST_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -26,4 +26,4 @@ class ReadDigest {
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_PACK_READ_DIGEST_H_
+#endif  // SCRPACK_LIST_READ_DIGEST_H_

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "list/list_reader.h"
-#include "pack/packing_run.h"
 #include "platform/file.h"
 #include "version.h"
 

@@ -1,11 +1,12 @@
 #include "pack/pack_file.h"
 
 #include "list/list_reader.h"
-#include "pack/packing_run.h"
 #include "pack/problems.h"
 #include "platform/signals.h"
 
 namespace scrpack {
+
+const char kPackPath[] = "velkoscr";
 
 PackFile::~PackFile() {
   if (temporary_) dropTemporary();
@@ -13,10 +14,6 @@ PackFile::~PackFile() {
 
 void PackFile::say(const char* phrase, const std::string& reason) {
   problems_.say(platform::shownPath(kPackPath), phrase, reason);
-}
-
-int PackFile::earnedStatus() const {
-  return problems_.count() > 0 ? kExitProblems : kExitPacked;
 }
 
 void PackFile::dropTemporary() {
@@ -127,7 +124,7 @@ void PackFile::finish(int64_t end, bool listChanged) {
   // The new pack is in place: whatever comes now, the run has earned its
   // status.
   platform::setInterruptCourse(platform::InterruptCourse::kEarned,
-                               earnedStatus());
+                               problems_.exitStatus());
   platform::removeOnInterrupt(std::string());
   temporary_ = false;
   stream_.close();

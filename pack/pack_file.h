@@ -28,6 +28,8 @@ namespace scrpack {
 
 class Problems;
 
+extern const char kPackPath[];  // "velkoscr"
+
 class PackFile {
  public:
   explicit PackFile(Problems& problems) : problems_(problems) {}
@@ -67,7 +69,6 @@ class PackFile {
   // Where the complete new pack cannot take the old pack's place (another
   // program holds it open), the old pack is overwritten with it in place.
   void copyInPlace();
-  int earnedStatus() const;
 
   Problems& problems_;
   bool temporary_ = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "format/data_layout.h"
 #include "format/pack_format.h"
 #include "list/list_reader.h"
 #include "pack/file_stream.h"
@@ -15,7 +16,6 @@
 
 namespace scrpack {
 
-const char kPackPath[] = "velkoscr";
 const char kFinalLine[] = "Jpeg files are packed to velkoscr";
 const char kHoldLine[] = "Press a key or close this window to end";
 
@@ -232,7 +232,7 @@ int Run::run() {
     // files.
     pack_.finish(end, list.digest() != listDigest_);
   }
-  return problems_.count() > 0 ? kExitProblems : kExitPacked;
+  return problems_.exitStatus();
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ namespace scrpack {
 
 class StatusOutput;
 
+// The exit statuses of a run.
+constexpr int kExitPacked = 0;    // no problem line was shown
+constexpr int kExitProblems = 1;  // at least one problem line was shown
+
 // Listed names, in the order in which they are said for one name.
 extern const char kNameTooLong[];    // "name too long; packed with size 0"
 extern const char kNotUtf16[];       // "not UTF-16 in the list; packed ..."
@@ -64,6 +68,8 @@ class Problems {
   void say(const std::string& subject, const char* phrase,
            const std::string& reason = std::string());
   int count() const { return count_; }
+  // The status that the lines said so far earn the run.
+  int exitStatus() const { return count_ > 0 ? kExitProblems : kExitPacked; }
 
  private:
   StatusOutput& status_;

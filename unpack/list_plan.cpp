@@ -1,8 +1,8 @@
 #include "unpack/list_plan.h"
 
+#include "format/data_layout.h"
 #include "format/pack_format.h"
 #include "list/list_reader.h"
-#include "pack/packing_run.h"
 #include "platform/file.h"
 
 namespace scrpack {
