@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "format/pack_format.h"
-#include "reader/pack_source.h"
+#include "reader/mapped_file.h"
 
 #ifdef _WIN32
 #include <windows.h>

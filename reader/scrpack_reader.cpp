@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
+#include "reader/mapped_file.h"
 #include "reader/pack_reader.h"
-#include "reader/pack_source.h"
 
 struct scrpack_reader {
   scrpack::PackReader pack;

@@ -16,7 +16,7 @@
 #include "unpack/name_pattern.h"
 #include "unpack/name_text.h"
 #include "unpack/output_tree.h"
-#include "unpack/pack_source.h"
+#include "unpack/pack_input.h"
 #include "unpack/standard_streams.h"
 
 namespace scrpack {

@@ -13,7 +13,7 @@
 #include "unpack/commands.h"
 #include "unpack/entry_pictures.h"
 #include "unpack/name_text.h"
-#include "unpack/pack_source.h"
+#include "unpack/pack_input.h"
 #include "window/display.h"
 #include "window/frame.h"
 

@@ -1,4 +1,4 @@
-#include "unpack/pack_source.h"
+#include "unpack/pack_input.h"
 
 #include <cstdint>
 #include <list>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "reader/pack_source.h"
+#include "reader/mapped_file.h"
 
 namespace scrpack {
 namespace {
