@@ -182,7 +182,7 @@ void Run::directoryPass(ListReader& list) {
 // Copies one input; gives how many bytes of the data area it took.
 int32_t Run::copyName(const ListedName& listed, int32_t index,
                       int64_t dataOffset) {
-  if (listed.cut || listed.misread || listed.name.empty()) return 0;
+  if (!opensInput(listed.name, listed.cut, listed.misread)) return 0;
   const bool described = index < kSlotCount;
   FileStream input;
   input.open(inputPath(listed.name), platform::OpenMode::kReadOrCreate,

@@ -8,17 +8,17 @@
 #include <cstdint>
 
 #include "pictures/contact_sheet.h"
+#include "window/key_rules.h"
 
 namespace scrpack {
 
-// Key codes as the window layer enters them: a key without a character is
-// its PC scan code in the high byte and 0xFF in the low one.
-constexpr uint32_t kViewerUp = 0x48FF;
-constexpr uint32_t kViewerDown = 0x50FF;
-constexpr uint32_t kViewerLeft = 0x4BFF;
-constexpr uint32_t kViewerRight = 0x4DFF;
-constexpr uint32_t kViewerEnter = '\r';
-constexpr uint32_t kViewerEscape = 0x1B;
+// The keys the viewer answers, by the codes the window layer enters.
+constexpr uint32_t kViewerUp = scanKeyCode(WindowKey::kUp);
+constexpr uint32_t kViewerDown = scanKeyCode(WindowKey::kDown);
+constexpr uint32_t kViewerLeft = scanKeyCode(WindowKey::kLeft);
+constexpr uint32_t kViewerRight = scanKeyCode(WindowKey::kRight);
+constexpr uint32_t kViewerEnter = kEnterCode;
+constexpr uint32_t kViewerEscape = kEscapeCode;
 
 constexpr uint32_t kPickedEdge = 0xFFD700;
 

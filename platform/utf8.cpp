@@ -1,6 +1,7 @@
 #include "platform/utf8.h"
 
 namespace scrpack {
+namespace platform {
 
 size_t decodeUtf8(const unsigned char* bytes, size_t size,
                   uint32_t* codePoint) {
@@ -33,6 +34,23 @@ size_t decodeUtf8(const unsigned char* bytes, size_t size,
   return length;
 }
 
+size_t decodeUtf8(const std::string& text, size_t at, uint32_t* codePoint) {
+  if (at >= text.size()) return 0;
+  return decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at,
+                    text.size() - at, codePoint);
+}
+
+Utf8Character readUtf8Character(const std::string& text, size_t at) {
+  Utf8Character character;
+  character.length = decodeUtf8(text, at, &character.codePoint);
+  character.wellFormed = character.length > 0;
+  if (!character.wellFormed) {
+    character.length = 1;
+    character.codePoint = static_cast<unsigned char>(text[at]);
+  }
+  return character;
+}
+
 bool isUtf8(const std::string& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t i = 0;
@@ -63,4 +81,5 @@ void appendUtf8(uint32_t codePoint, std::string* out) {
   }
 }
 
+}  // namespace platform
 }  // namespace scrpack

@@ -1,6 +1,7 @@
-// UTF-8 as names and lists may hold it: the one strict reading that the
-// list reader, the terminal and the Windows file names share. Surrogates,
-// overlong forms and code points above U+10FFFF are not UTF-8.
+// UTF-8 as names and lists may hold it: the one strict reading and the one
+// encoding that the list reader, the consoles, scrunpack's names and the
+// Windows file names share. Surrogates, overlong forms and code points
+// above U+10FFFF are not UTF-8.
 #ifndef SCRPACK_PLATFORM_UTF8_H_
 #define SCRPACK_PLATFORM_UTF8_H_
 
@@ -9,11 +10,24 @@
 #include <string>
 
 namespace scrpack {
+namespace platform {
 
 // The length (1 to 4) of the well-formed UTF-8 sequence that starts at
 // |bytes|, with its code point in |codePoint|; 0 when no well-formed
 // sequence starts there, or it runs past |size|.
 size_t decodeUtf8(const unsigned char* bytes, size_t size, uint32_t* codePoint);
+// The same for the bytes of |text| from |at| on.
+size_t decodeUtf8(const std::string& text, size_t at, uint32_t* codePoint);
+
+// One character of text that may hold bytes that are not UTF-8: the
+// well-formed sequence at the start, or else the one byte there alone.
+struct Utf8Character {
+  size_t length = 0;       // 1 to 4 bytes; 1 for a byte that is not UTF-8
+  uint32_t codePoint = 0;  // the byte itself where it is not UTF-8
+  bool wellFormed = false;
+};
+// The character at |at| of |text|, where |at| < text.size().
+Utf8Character readUtf8Character(const std::string& text, size_t at);
 
 // Whether all of |text| is well-formed UTF-8.
 bool isUtf8(const std::string& text);
@@ -22,6 +36,7 @@ bool isUtf8(const std::string& text);
 // gets the three bytes of its value, which isUtf8() rejects.
 void appendUtf8(uint32_t codePoint, std::string* out);
 
+}  // namespace platform
 }  // namespace scrpack
 
 #endif  // SCRPACK_PLATFORM_UTF8_H_

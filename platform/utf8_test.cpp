@@ -7,6 +7,7 @@
 #include "tests/hex.h"
 
 namespace scrpack {
+namespace platform {
 namespace {
 
 using test::hexBytes;
@@ -68,5 +69,34 @@ TEST(Utf8, EncodingRoundTrips) {
   EXPECT_FALSE(isUtf8(surrogate));
 }
 
+TEST(Utf8, CharactersOfTextWithOtherBytes) {
+  // Each byte that starts no well-formed sequence is a character alone, so
+  // the bytes after it are read afresh.
+  const std::string text = hexBytes("41 C3 A9 C3 41 E6 97 F0 9F 98 80 80 FF");
+  struct Expected {
+    size_t length;
+    uint32_t codePoint;
+    bool wellFormed;
+  };
+  const Expected expected[] = {
+      {1, 0x41, true},    {2, 0xE9, true},  {1, 0xC3, false},
+      {1, 0x41, true},    {1, 0xE6, false}, {1, 0x97, false},
+      {4, 0x1F600, true}, {1, 0x80, false}, {1, 0xFF, false},
+  };
+  size_t at = 0;
+  for (const Expected& e : expected) {
+    ASSERT_LT(at, text.size());
+    const Utf8Character c = readUtf8Character(text, at);
+    EXPECT_EQ(c.length, e.length) << "at " << at;
+    EXPECT_EQ(c.codePoint, e.codePoint) << "at " << at;
+    EXPECT_EQ(c.wellFormed, e.wellFormed) << "at " << at;
+    at += c.length;
+  }
+  EXPECT_EQ(at, text.size());
+  uint32_t codePoint = 0;
+  EXPECT_EQ(decodeUtf8(text, text.size(), &codePoint), 0u) << "past the end";
+}
+
 }  // namespace
+}  // namespace platform
 }  // namespace scrpack

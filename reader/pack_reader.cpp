@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "format/pack_format.h"
 #include "reader/mapped_file.h"
@@ -67,8 +68,12 @@ const char* describePackError(PackError error) {
       return "cannot open the pack";
     case PackError::kCannotRead:
       return "cannot read the pack";
-    case PackError::kTooShort:
-      return "shorter than the 1536-byte directory of a pack";
+    case PackError::kTooShort: {
+      static const std::string text = "shorter than the " +
+                                      std::to_string(kDirectoryLength) +
+                                      "-byte directory of a pack";
+      return text.c_str();
+    }
     case PackError::kNotOpen:
       return "no pack is open";
     case PackError::kOutOfRange:

@@ -6,12 +6,13 @@
 #include <new>
 #include <string>
 
+#include "format/pack_format.h"
 #include "reader/mapped_file.h"
 #include "reader/pack_reader.h"
 
 struct scrpack_reader {
   scrpack::PackReader pack;
-  const scrpack::PackItem* bySlot[32] = {};
+  const scrpack::PackItem* bySlot[scrpack::kSlotCount] = {};
 };
 
 namespace {
@@ -21,7 +22,7 @@ scrpack_error toC(scrpack::PackError error) {
 }
 
 const scrpack::PackItem* itemIn(const scrpack_reader* reader, int slot) {
-  if (!reader || slot < 1 || slot > 31) return nullptr;
+  if (!reader || slot < 1 || slot >= scrpack::kSlotCount) return nullptr;
   return reader->bySlot[slot];
 }
 

@@ -112,7 +112,7 @@ class TerminalSurface final : public TextSurface {
     *cells = 1;
     uint32_t codePoint;
     const size_t length =
-        bytes[0] < 0x80 ? 1 : decodeUtf8(bytes, size, &codePoint);
+        bytes[0] < 0x80 ? 1 : platform::decodeUtf8(bytes, size, &codePoint);
     if (length < 2) return 1;
     // Controls, combining and format characters (wcwidth() below 1) would
     // join or move what is around them: their bytes show as glyphs.
@@ -145,7 +145,7 @@ class TerminalSurface final : public TextSurface {
       if (length > 1) {
         out_.append(reinterpret_cast<const char*>(bytes + i), length);
       } else {
-        appendUtf8(cp437ToUnicode(bytes[i]), &out_);
+        platform::appendUtf8(cp437ToUnicode(bytes[i]), &out_);
       }
       oneCellEach = false;
       i += static_cast<int>(length);
@@ -289,18 +289,14 @@ void parseKeys(const std::string& in, bool utf8, std::vector<uint32_t>* codes) {
         continue;
       }
     }
-    if (utf8 && b >= 0xC0) {
-      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-      uint32_t codePoint = b & (0x3F >> (length - 1));
-      size_t k = 1;
-      for (; k < length && i + k < in.size(); ++k) {
-        codePoint = (codePoint << 6) | (in[i + k] & 0x3F);
-      }
-      const int cp = unicodeToCp437(codePoint);
+    if (utf8 && b >= 0x80) {
+      // A byte that is not UTF-8 is a key of its own.
+      const platform::Utf8Character c = platform::readUtf8Character(in, i);
+      const int cp = c.wellFormed ? unicodeToCp437(c.codePoint) : b;
       codes->push_back(cp >= 0
                            ? static_cast<uint32_t>(cp)
-                           : ((codePoint & 0xFF) << 8) | kNoCharacterLowByte);
-      i += k;
+                           : ((c.codePoint & 0xFF) << 8) | kNoCharacterLowByte);
+      i += c.length;
       continue;
     }
     codes->push_back(b);

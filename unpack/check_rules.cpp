@@ -113,11 +113,12 @@ void checkNames(const PackReader& pack, Findings* out) {
   for (const PackItem& item : pack.items()) {
     const PackItem* found = pack.find(item.name);
     if (!found) {
-      // The packer lowers A-Z and keeps byte 39 zero; a reader looks names
-      // up the same way.
+      // The packer lowers A-Z and keeps the field's last byte zero; a
+      // reader looks names up the same way.
       out->problem(item.slot, label(item) +
                                   ": a reader cannot find it by its name, "
-                                  "which holds capitals or 40 bytes");
+                                  "which holds capitals or " +
+                                  std::to_string(kEntryNameSize) + " bytes");
     } else if (found != &item) {
       const std::string earlier = std::to_string(found->slot);
       out->problem(

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "format/pack_format.h"
 #include "pictures/contact_sheet.h"
 #include "pictures/png_file.h"
 #include "reader/pack_reader.h"
@@ -253,7 +254,8 @@ int runCheck(const Arguments& arguments) {
     return reportFindings(
         arguments, 0,
         {{Severity::kProblem, 0,
-          "the pack is truncated: shorter than its 1536-byte directory"}});
+          "the pack is truncated: shorter than its " +
+              std::to_string(kDirectoryLength) + "-byte directory"}});
   }
   if (error != PackError::kNone) {
     complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));

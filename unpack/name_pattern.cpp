@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "unpack/name_text.h"
+#include "format/pack_format.h"
+#include "platform/utf8.h"
 
 namespace scrpack {
 namespace unpack {
@@ -11,18 +12,15 @@ namespace {
 // A byte that is not part of a well-formed UTF-8 sequence stands for itself
 // as a character above every code point.
 constexpr uint32_t kRawByte = 0x110000;
-// The packer keeps this many bytes of a name.
-constexpr size_t kStoredNameBytes = 39;
 
 using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 
 std::vector<uint32_t> characters(const std::string& text) {
   std::vector<uint32_t> out;
-  uint32_t c = 0;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = utf8Sequence(text, i, &c);
-    out.push_back(length ? c : kRawByte + static_cast<unsigned char>(text[i]));
-    i += length ? length : 1;
+    const platform::Utf8Character c = platform::readUtf8Character(text, i);
+    out.push_back(c.wellFormed ? c.codePoint : kRawByte + c.codePoint);
+    i += c.length;
   }
   return out;
 }
@@ -30,20 +28,10 @@ std::vector<uint32_t> characters(const std::string& text) {
 // The bytes that |characters()| read |c| from.
 std::string bytesOf(uint32_t c) {
   std::string out;
-  if (c >= kRawByte || c < 0x80) {
-    out += static_cast<char>(c >= kRawByte ? c - kRawByte : c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+  if (c >= kRawByte) {
+    out += static_cast<char>(c - kRawByte);
   } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    platform::appendUtf8(c, &out);
   }
   return out;
 }

@@ -1,6 +1,10 @@
 #include "unpack/name_text.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+
+#include "platform/utf8.h"
 
 namespace scrpack {
 namespace unpack {
@@ -42,7 +46,7 @@ size_t shownLength(const std::string& name, size_t at, NameStyle style) {
   if (b < 0x80) return printable(b) ? 1 : 0;
   if (style == NameStyle::kAscii) return 0;
   uint32_t c = 0;
-  const size_t length = utf8Sequence(name, at, &c);
+  const size_t length = platform::decodeUtf8(name, at, &c);
   return length > 0 && !invisible(c) ? length : 0;
 }
 
@@ -96,11 +100,11 @@ std::string shownName(const std::string& name) {
 void setShownNameStyle(NameStyle style) { gStyle = style; }
 
 std::string jsonText(const std::string& bytes) {
-  if (!isUtf8(bytes)) return jsonString(bytes);
+  if (!platform::isUtf8(bytes)) return jsonString(bytes);
   std::string out = "\"";
   uint32_t c = 0;
   for (size_t i = 0; i < bytes.size();) {
-    const size_t length = utf8Sequence(bytes, i, &c);
+    const size_t length = platform::decodeUtf8(bytes, i, &c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

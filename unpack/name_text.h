@@ -4,25 +4,13 @@
 #ifndef SCRPACK_UNPACK_NAME_TEXT_H_
 #define SCRPACK_UNPACK_NAME_TEXT_H_
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
-
-#include "platform/utf8.h"
 
 namespace scrpack {
 namespace unpack {
 
 // How a terminal shows text: ASCII only, or UTF-8.
 enum class NameStyle { kAscii, kUtf8 };
-
-// The well-formed UTF-8 sequence at |at| of |text|, as decodeUtf8() reads
-// it: its length, with its code point in |*codePoint|, or 0.
-inline size_t utf8Sequence(const std::string& text, size_t at,
-                           uint32_t* codePoint) {
-  return decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at,
-                    text.size() - at, codePoint);
-}
 
 // The name as it is when every character is shown as itself and it has no
 // blank at either end; otherwise in double quotes, with \\, \", \t, \n, \r

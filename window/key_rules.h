@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "window/key_ring.h"
+
 namespace scrpack {
 
 // Keys that matter by what they are rather than by the character they
@@ -62,6 +64,68 @@ struct KeyOutcome {
   KeyReaction reaction = KeyReaction::kIgnore;
   uint32_t code = 0;
 };
+
+// The PC BIOS scan code of a key without a character, or 0.
+constexpr uint32_t scanCode(WindowKey key) {
+  switch (key) {
+    case WindowKey::kF1:
+      return 0x3B;
+    case WindowKey::kF2:
+      return 0x3C;
+    case WindowKey::kF3:
+      return 0x3D;
+    case WindowKey::kF4:
+      return 0x3E;
+    case WindowKey::kF5:
+      return 0x3F;
+    case WindowKey::kF6:
+      return 0x40;
+    case WindowKey::kF7:
+      return 0x41;
+    case WindowKey::kF8:
+      return 0x42;
+    case WindowKey::kF9:
+      return 0x43;
+    case WindowKey::kF10:
+      return 0x44;
+    case WindowKey::kF11:
+      return 0x85;
+    case WindowKey::kF12:
+      return 0x86;
+    case WindowKey::kHome:
+      return 0x47;
+    case WindowKey::kUp:
+      return 0x48;
+    case WindowKey::kPageUp:
+      return 0x49;
+    case WindowKey::kLeft:
+      return 0x4B;
+    case WindowKey::kRight:
+      return 0x4D;
+    case WindowKey::kEnd:
+      return 0x4F;
+    case WindowKey::kDown:
+      return 0x50;
+    case WindowKey::kPageDown:
+      return 0x51;
+    case WindowKey::kInsert:
+      return 0x52;
+    case WindowKey::kDelete:
+      return 0x53;
+    default:
+      return 0;
+  }
+}
+
+// The code that a key without a character enters: its scan code in the
+// high byte and kNoCharacterLowByte in the low one.
+constexpr uint32_t scanKeyCode(WindowKey key) {
+  return (scanCode(key) << 8) | kNoCharacterLowByte;
+}
+
+// What Enter and Esc enter: the code page 437 values of CR and ESC.
+constexpr uint32_t kEnterCode = 0x0D;
+constexpr uint32_t kEscapeCode = 0x1B;
 
 // Typed characters enter their code page 437 value, or '?' when that code
 // page lacks them; keys without a character enter a code whose low byte is

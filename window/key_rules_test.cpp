@@ -16,6 +16,15 @@ KeyStroke stroke(WindowKey key, uint32_t character = kNoCharacter,
   return s;
 }
 
+TEST(ReactToKey, NamedCodesAreWhatTheKeysEnter) {
+  EXPECT_EQ(reactToKey(stroke(WindowKey::kEnter)).code, kEnterCode);
+  EXPECT_EQ(reactToKey(stroke(WindowKey::kCharacter, 0x1B)).code, kEscapeCode);
+  for (WindowKey key : {WindowKey::kUp, WindowKey::kDown, WindowKey::kLeft,
+                        WindowKey::kRight, WindowKey::kF1, WindowKey::kEnd}) {
+    EXPECT_EQ(reactToKey(stroke(key)).code, scanKeyCode(key));
+  }
+}
+
 TEST(ReactToKey, WhatEachKeyEnters) {
   struct Case {
     const char* what;
