@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
 
   scrpack::StatusOutput status(scrpack::StatusWindow::Create());
   const Clock::time_point start = Clock::now();
-  if (status.open() != 0) {
+  if (!status.open()) {
     std::fprintf(stderr, "window_bench: no window\n");
     return 1;
   }

@@ -31,10 +31,10 @@ void ConsoleBackEnd::print(const unsigned char* bytes, size_t size) {
   redirected().append(bytes, size);
 }
 
-void ConsoleBackEnd::printLine(const unsigned char* text, size_t size) {
+void ConsoleBackEnd::writeLine(const unsigned char* text, size_t size) {
   start();
   if (TextSurface* surface = console_->surface()) {
-    scrpack::printLine(*surface, text, size, bell_);
+    printTextThenLineEnd(*surface, text, size, bell_);
     return;
   }
   redirected().append(text, size, kLineEnd, sizeof kLineEnd);

@@ -35,8 +35,8 @@ class ConsoleBackEnd {
   void start();
   void print(const unsigned char* bytes, size_t size);
   // One status line: |size| bytes of text, then CR LF, as one piece: on a
-  // terminal one call of printLine(), redirected one append.
-  void printLine(const unsigned char* text, size_t size);
+  // terminal one call of printTextThenLineEnd(), redirected one append.
+  void writeLine(const unsigned char* text, size_t size);
   // Writes out text still held for a larger write.
   void flush();
   // Whether a key or a close notice came since the last test; clears that.

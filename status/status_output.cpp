@@ -36,17 +36,17 @@ StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
 
 StatusOutput::~StatusOutput() { close(); }
 
-int StatusOutput::open() {
-  if (windowOpen_) return 0;
-  if (window_ && window_->open() == 0) {
+bool StatusOutput::open() {
+  if (windowOpen_) return true;
+  if (window_ && window_->open()) {
     console_->flush();  // anything printed before comes first
     windowOpen_ = true;
     window_->text().resetCursor();
-    return 0;
+    return true;
   }
   // The console is ours from here on: keys typed during the run count.
   console_->start();
-  return 1;
+  return false;
 }
 
 void StatusOutput::printLine(const std::string& text) {
@@ -54,9 +54,9 @@ void StatusOutput::printLine(const std::string& text) {
   // Either surface gets the line as one piece, never a name without its
   // end.
   if (windowOpen_) {
-    scrpack::printLine(window_->text(), bytes, text.size(), systemBell);
+    printTextThenLineEnd(window_->text(), bytes, text.size(), systemBell);
   } else {
-    console_->printLine(bytes, text.size());
+    console_->writeLine(bytes, text.size());
   }
 }
 

@@ -19,8 +19,8 @@ namespace scrpack {
 class WindowBackEnd {
  public:
   virtual ~WindowBackEnd() = default;
-  // 0 when the window is open, 1 when none could be opened.
-  virtual int open() = 0;
+  // True when the window is open, false when none could be opened.
+  virtual bool open() = 0;
   // The window's text grid; valid while the window is open.
   virtual TextSurface& text() = 0;
   virtual bool keyTest() = 0;
@@ -37,9 +37,9 @@ class StatusOutput {
                std::unique_ptr<ConsoleBackEnd> console, PauseClock clock);
   ~StatusOutput();
 
-  // Asks the window back end for the window; 0 when it opened, 1 when the
-  // output stays on the console.
-  int open();
+  // Asks the window back end for the window; true when it opened, false
+  // when the output stays on the console.
+  bool open();
   // The text, unless it is empty, then CR LF: two prints, handed to the
   // surface in one call.
   void printLine(const std::string& text);

@@ -15,8 +15,8 @@ using test::RecordingSurface;
 
 class FakeWindow : public WindowBackEnd {
  public:
-  explicit FakeWindow(int result) : result_(result) {}
-  int open() override {
+  explicit FakeWindow(bool result) : result_(result) {}
+  bool open() override {
     ++opens;
     return result_;
   }
@@ -27,7 +27,7 @@ class FakeWindow : public WindowBackEnd {
   }
   void close() override { ++closes; }
 
-  int result_;
+  bool result_;
   int opens = 0;
   int closes = 0;
   int keyTests = 0;
@@ -42,10 +42,10 @@ struct Rig {
   int64_t nowUs = 0;
   std::unique_ptr<StatusOutput> output;
 
-  Rig(bool terminal, int windowResult) {
+  Rig(bool terminal, bool windowOpens) {
     auto fakeConsole = std::make_unique<FakeConsole>(terminal);
     console = fakeConsole.get();
-    auto fakeWindow = std::make_unique<FakeWindow>(windowResult);
+    auto fakeWindow = std::make_unique<FakeWindow>(windowOpens);
     window = fakeWindow.get();
     PauseClock clock;
     clock.now = [this] { return nowUs; };
@@ -61,8 +61,8 @@ struct Rig {
 };
 
 TEST(StatusOutput, RedirectedConsoleGetsEachLineAndCrLfUnchanged) {
-  Rig rig(/*terminal=*/false, /*windowResult=*/1);
-  EXPECT_EQ(rig.output->open(), 1);
+  Rig rig(/*terminal=*/false, /*windowOpens=*/false);
+  EXPECT_FALSE(rig.output->open());
   rig.output->printLine("Cat.JPG\t\b\x07");
   rig.output->printLine("");
   rig.output->print(reinterpret_cast<const unsigned char*>("held"), 4);
@@ -72,7 +72,7 @@ TEST(StatusOutput, RedirectedConsoleGetsEachLineAndCrLfUnchanged) {
 }
 
 TEST(StatusOutput, TerminalConsoleFollowsTheTextRules) {
-  Rig rig(/*terminal=*/true, /*windowResult=*/1);
+  Rig rig(/*terminal=*/true, /*windowOpens=*/false);
   rig.output->open();
   rig.output->printLine("ab\tq");
   rig.output->printLine("next");
@@ -83,10 +83,10 @@ TEST(StatusOutput, TerminalConsoleFollowsTheTextRules) {
 }
 
 TEST(StatusOutput, OpenWindowTakesThePrintsAndTheKeyTestsUntilClose) {
-  Rig rig(/*terminal=*/false, /*windowResult=*/0);
+  Rig rig(/*terminal=*/false, /*windowOpens=*/true);
   // Left over from an earlier use.
   rig.window->surface.place(TextCursor{0, 7, /*pendingWrap=*/true});
-  EXPECT_EQ(rig.output->open(), 0);
+  EXPECT_TRUE(rig.output->open());
   rig.output->printLine("name");
   EXPECT_EQ(rig.window->surface.pieces, std::vector<std::string>{"(0,0)name"});
   EXPECT_TRUE(rig.console->raw.empty());
@@ -107,7 +107,7 @@ TEST(StatusOutput, OpenWindowTakesThePrintsAndTheKeyTestsUntilClose) {
 }
 
 TEST(StatusOutput, ConsoleKeysEndThePauseAtItsFirstTest) {
-  Rig rig(/*terminal=*/false, /*windowResult=*/1);
+  Rig rig(/*terminal=*/false, /*windowOpens=*/false);
   rig.output->open();
   rig.console->waiting = {'x'};  // typed during the packing
   rig.output->pause(1500);

@@ -23,21 +23,21 @@ StatusWindow::StatusWindow(std::vector<std::unique_ptr<DisplayMethod>> methods,
 
 StatusWindow::~StatusWindow() { close(); }
 
-int StatusWindow::open() {
-  if (open_) return 0;
+bool StatusWindow::open() {
+  if (open_) return true;
   title_ = windowTitle(programPath_);
   // Windowed by every method first; full screen only when none gave a window.
   for (DisplayForm form : {DisplayForm::kWindowed, DisplayForm::kFullScreen}) {
     for (const std::unique_ptr<DisplayMethod>& method : methods_) {
       if (tryOpen(*method, form)) {
         open_ = true;
-        return 0;
+        return true;
       }
     }
   }
   text_.reset();
   frame_.reset();
-  return 1;
+  return false;
 }
 
 bool StatusWindow::tryOpen(DisplayMethod& method, DisplayForm form) {

@@ -43,9 +43,9 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   StatusWindow(const StatusWindow&) = delete;
   StatusWindow& operator=(const StatusWindow&) = delete;
 
-  // 0 when the window is open: every method tried windowed, then every one
-  // full screen, until one succeeds. 1 when every attempt failed.
-  int open() override;
+  // True when the window is open: every method tried windowed, then every
+  // one full screen, until one succeeds. False when every attempt failed.
+  bool open() override;
   TextSurface& text() override { return *text_; }
   // Whether a key was entered since the last test; clears that.
   bool keyTest() override;

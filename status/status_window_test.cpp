@@ -47,7 +47,7 @@ class StatusWindowTest : public ::testing::Test {
     }
     return *window_;
   }
-  int openWindow() { return window().open(); }
+  bool openWindow() { return window().open(); }
 
   // Lets the window thread handle |event| and waits until it has.
   void deliver(std::function<void(DisplayEvents&)> event) {
@@ -68,7 +68,7 @@ class StatusWindowTest : public ::testing::Test {
 };
 
 TEST_F(StatusWindowTest, OpensWithThePreferredMethodAndClosesInOrder) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   EXPECT_TRUE(window().isOpen());
   EXPECT_EQ(a_->title_, "scr.pack");
   EXPECT_EQ(a_->size_, "640x480");
@@ -93,25 +93,25 @@ TEST_F(StatusWindowTest, OpensWithThePreferredMethodAndClosesInOrder) {
 TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
   struct Case {
     std::set<std::string> refused;
-    int result;
+    bool opened;
     std::vector<std::string> opens;
   };
   const Case cases[] = {
-      {{}, 0, {"A open windowed"}},
-      {{"A open windowed"}, 0, {"A open windowed", "B open windowed"}},
-      {{"A connect"}, 0, {"B open windowed"}},
+      {{}, true, {"A open windowed"}},
+      {{"A open windowed"}, true, {"A open windowed", "B open windowed"}},
+      {{"A connect"}, true, {"B open windowed"}},
       {{"A open windowed", "B open windowed"},
-       0,
+       true,
        {"A open windowed", "B open windowed", "A open full"}},
       {{"A open windowed", "B open windowed", "A open full"},
-       0,
+       true,
        {"A open windowed", "B open windowed", "A open full", "B open full"}},
       {{"A open windowed", "B open windowed", "A open full", "B open full"},
-       1,
+       false,
        {"A open windowed", "B open windowed", "A open full", "B open full"}},
-      {{"A connect", "B connect"}, 1, {}},
-      {{"A reachable"}, 0, {"B open windowed"}},
-      {{"A reachable", "B reachable"}, 1, {}},
+      {{"A connect", "B connect"}, false, {}},
+      {{"A reachable"}, true, {"B open windowed"}},
+      {{"A reachable", "B reachable"}, false, {}},
   };
   for (const Case& c : cases) {
     Script script;
@@ -120,14 +120,14 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
     methods.push_back(std::make_unique<FakeDisplay>("A", script));
     methods.push_back(std::make_unique<FakeDisplay>("B", script));
     StatusWindow window(std::move(methods), "scrpack");
-    EXPECT_EQ(window.open(), c.result);
-    EXPECT_EQ(window.isOpen(), c.result == 0);
+    EXPECT_EQ(window.open(), c.opened);
+    EXPECT_EQ(window.isOpen(), c.opened);
     const std::vector<std::string> calls = script.log();
     std::vector<std::string> opens;
     for (const std::string& call : calls) {
       if (call.find(" open ") != std::string::npos) opens.push_back(call);
     }
-    EXPECT_EQ(opens, c.opens) << "result " << c.result;
+    EXPECT_EQ(opens, c.opens) << "opened " << c.opened;
     // A failed attempt releases what it made and restores the screen saver
     // before the next one begins.
     for (size_t i = 0; i + 1 < calls.size(); ++i) {
@@ -149,7 +149,7 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
         EXPECT_NE(call.substr(0, 1), method) << call;
       }
     }
-    if (c.result == 1) {
+    if (!c.opened) {
       EXPECT_TRUE(script.screenSaverOn);
     } else {
       EXPECT_EQ(fullScreen(script),
@@ -160,14 +160,14 @@ TEST_F(StatusWindowTest, EveryMethodWindowedThenEveryOneFullScreen) {
 
 TEST_F(StatusWindowTest, OpenWaitsUntilTheWindowIsReady) {
   script_.openDelayMs = 300;
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   const std::vector<std::string> calls = script_.log();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "A open windowed");
 }
 
 TEST_F(StatusWindowTest, KeyBufferKeepsTheNewestFifteenCodes) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   EXPECT_FALSE(window().keyTest());
   deliver([](DisplayEvents& events) {
     for (uint32_t code = 1; code <= 20; ++code) events.keyEntered(code);
@@ -181,17 +181,17 @@ TEST_F(StatusWindowTest, KeyBufferKeepsTheNewestFifteenCodes) {
 }
 
 TEST_F(StatusWindowTest, KeyMarkOutlivesCloseAndReopen) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   deliver([](DisplayEvents& events) { events.keyEntered('x'); });
   window().close();
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   EXPECT_TRUE(window().keyTest());
   EXPECT_FALSE(window().keyTest());
   EXPECT_EQ(window().keyCodes(), std::vector<uint32_t>{'x'});
 }
 
 TEST_F(StatusWindowTest, CloseButtonEntersTheCloseRequestAndStaysOpen) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   deliver([](DisplayEvents& events) { events.closeRequested(); });
   EXPECT_EQ(window().keyCodes(), std::vector<uint32_t>{kCloseRequest});
   EXPECT_TRUE(window().keyTest());
@@ -201,7 +201,7 @@ TEST_F(StatusWindowTest, CloseButtonEntersTheCloseRequestAndStaysOpen) {
 }
 
 TEST_F(StatusWindowTest, RefreshPutsMarkedRowsAndClearsTheMarks) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   window().withFrame([](Frame& frame) { frame.markRows(10, 17); });
   EXPECT_TRUE(eventually([this] { return script_.lastMarked() == 8; }));
   int marked = 0;
@@ -212,7 +212,7 @@ TEST_F(StatusWindowTest, RefreshPutsMarkedRowsAndClearsTheMarks) {
 }
 
 TEST_F(StatusWindowTest, FocusChangesMarkEveryRow) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   // The active flag follows the focus: full screen shows it below.
   deliver([](DisplayEvents& events) { events.focusChanged(false); });
   EXPECT_EQ(nextPresentMarks(), 480)
@@ -226,7 +226,7 @@ TEST_F(StatusWindowTest, FocusChangesMarkEveryRow) {
 
 TEST_F(StatusWindowTest, InactiveFullScreenDoesNotRefresh) {
   script_.refused = {"A open windowed", "B open windowed"};
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   ASSERT_TRUE(fullScreen(script_));
   nextPresentMarks();  // active from the start: full screen refreshes
   deliver([](DisplayEvents& events) { events.focusChanged(false); });
@@ -238,7 +238,7 @@ TEST_F(StatusWindowTest, InactiveFullScreenDoesNotRefresh) {
 }
 
 TEST_F(StatusWindowTest, FullScreenSwitchAndBack) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   deliver([](DisplayEvents& events) {
     events.focusChanged(false);
     events.fullScreenSwitchRequested();
@@ -256,7 +256,7 @@ TEST_F(StatusWindowTest, FullScreenSwitchAndBack) {
 }
 
 TEST_F(StatusWindowTest, FailedSwitchReturnsToTheFormItHad) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   script_.refuse({"A open full"});
   deliver([](DisplayEvents& events) { events.fullScreenSwitchRequested(); });
   EXPECT_TRUE(eventually([this] { return script_.log().size() == 7; }));
@@ -271,12 +271,12 @@ TEST_F(StatusWindowTest, FailedSwitchReturnsToTheFormItHad) {
 // A status line holds the window lock from its first print to its last: the
 // window thread waits meanwhile, and close() finds the lock free.
 TEST_F(StatusWindowTest, AStatusLineHoldsOffTheRefreshUntilItEnds) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   nextPresentMarks();  // refreshing
   size_t presentsDuringLine = 0;
   size_t presentsBefore = 0;
   const unsigned char text[] = {'a', 0x07, 'b'};
-  printLine(window().text(), text, sizeof text, [&] {
+  printTextThenLineEnd(window().text(), text, sizeof text, [&] {
     presentsBefore = script_.presents();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     presentsDuringLine = script_.presents() - presentsBefore;
@@ -290,7 +290,7 @@ TEST_F(StatusWindowTest, AStatusLineHoldsOffTheRefreshUntilItEnds) {
 }
 
 TEST_F(StatusWindowTest, WindowSystemGoneLeavesKeysAndCloseWorking) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   deliver([](DisplayEvents& events) { events.keyEntered('k'); });
   script_.lose();
   // The window thread ends on its own and releases the window.
@@ -304,12 +304,12 @@ TEST_F(StatusWindowTest, WindowSystemGoneLeavesKeysAndCloseWorking) {
 }
 
 TEST_F(StatusWindowTest, EachOpenStartsAFreshPictureAndGrid) {
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   const unsigned char text[] = {'a', 'b', '\r', '\n', 'c'};
   printText(window().text(), text, sizeof text, [] {});
   EXPECT_EQ(window().text().cursor().row, 1);
   window().close();
-  ASSERT_EQ(openWindow(), 0);
+  ASSERT_TRUE(openWindow());
   EXPECT_EQ(window().text().cursor().row, 0);
   EXPECT_EQ(window().text().cursor().column, 0);
   EXPECT_FALSE(window().text().cursor().pendingWrap);

@@ -216,8 +216,8 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
   surface.runPrints(TextSurface::Prints(prints));
 }
 
-void printLine(TextSurface& surface, const unsigned char* text, size_t size,
-               const BellFunction& bell) {
+void printTextThenLineEnd(TextSurface& surface, const unsigned char* text,
+                          size_t size, const BellFunction& bell) {
   auto prints = [&] {
     if (size > 0) makePrint(surface, surface.cursor_, text, size, bell);
     makePrint(surface, surface.cursor_, kLineEnd, sizeof kLineEnd, bell);

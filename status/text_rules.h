@@ -61,7 +61,8 @@ class TextSurface {
   void resetCursor() { cursor_ = TextCursor(); }
 
  protected:
-  // The prints of one call of printText() or printLine(), for runPrints()
+  // The prints of one call of printText() or printTextThenLineEnd(), for
+  // runPrints()
   // to make; valid only during that call.
   class Prints {
    public:
@@ -87,8 +88,9 @@ class TextSurface {
  private:
   friend void printText(TextSurface& surface, const unsigned char* bytes,
                         size_t size, const BellFunction& bell);
-  friend void printLine(TextSurface& surface, const unsigned char* text,
-                        size_t size, const BellFunction& bell);
+  friend void printTextThenLineEnd(TextSurface& surface,
+                                   const unsigned char* text, size_t size,
+                                   const BellFunction& bell);
 };
 
 // One print of |size| bytes on |surface|. A print of zero bytes does
@@ -100,8 +102,8 @@ void printText(TextSurface& surface, const unsigned char* bytes, size_t size,
 // One status line on |surface|: the text, unless it is empty, then CR LF;
 // two prints by the text rules, made in one call of the surface's
 // runPrints().
-void printLine(TextSurface& surface, const unsigned char* text, size_t size,
-               const BellFunction& bell);
+void printTextThenLineEnd(TextSurface& surface, const unsigned char* text,
+                          size_t size, const BellFunction& bell);
 
 }  // namespace scrpack
 

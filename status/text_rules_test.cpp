@@ -47,7 +47,7 @@ class MemorySurface : public TextSurface {
   }
   // The text, unless it is empty, then CR LF, in one call.
   void printLine(const std::string& text) {
-    scrpack::printLine(*this, bytes(text), text.size(), bell());
+    printTextThenLineEnd(*this, bytes(text), text.size(), bell());
   }
 
   int begins = 0;

@@ -69,7 +69,7 @@ class X11Window : public ::testing::Test {
   // Opens the window and waits until it has the keyboard.
   void openWindow() {
     window_ = makeWindow();
-    ASSERT_EQ(window_->open(), 0);
+    ASSERT_TRUE(window_->open());
     ASSERT_TRUE(eventually(
         [this] { return (xid_ = client_->findWindow(kTitle)) != 0; }));
     ASSERT_TRUE(eventually([this] { return client_->focus() == xid_; }));
@@ -112,7 +112,7 @@ TEST(X11WindowPlace, CentredOnEveryScreenSizeWithItsProperties) {
     ::setenv("DISPLAY", server.name().c_str(), 1);
     XClient client(server.name());
     std::unique_ptr<StatusWindow> window = makeWindow();
-    ASSERT_EQ(window->open(), 0);
+    ASSERT_TRUE(window->open());
     const XID xid = client.findWindow(kTitle);
     ASSERT_NE(xid, 0u) << "no window titled " << kTitle;
     int x, y, width, height;
@@ -293,10 +293,10 @@ TEST_F(X11Window, ServerGoneLeavesTheProcessAliveAndCountsAsClosed) {
 
 TEST(X11NoDisplay, OpenGivesOneWithoutADisplayOrWithADeadOne) {
   ::unsetenv("DISPLAY");
-  EXPECT_EQ(makeWindow()->open(), 1);
+  EXPECT_FALSE(makeWindow()->open());
   ::setenv("DISPLAY", kNoServerDisplay, 1);
   std::unique_ptr<StatusWindow> window = makeWindow();
-  EXPECT_EQ(window->open(), 1);
+  EXPECT_FALSE(window->open());
   EXPECT_FALSE(window->isOpen());
   window->close();
 }
