@@ -1,8 +1,8 @@
 // The file behind a pack opened from a path: opened without blocking,
 // regular files only, mapped read-only, read at explicit positions. One
-// implementation per platform (pack_source-posix.cpp, -win32.cpp).
-#ifndef SCRPACK_READER_PACK_SOURCE_H_
-#define SCRPACK_READER_PACK_SOURCE_H_
+// implementation per platform (mapped_file-posix.cpp, -win32.cpp).
+#ifndef SCRPACK_READER_MAPPED_FILE_H_
+#define SCRPACK_READER_MAPPED_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -54,4 +54,4 @@ class PackReader::Source {
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_READER_PACK_SOURCE_H_
+#endif  // SCRPACK_READER_MAPPED_FILE_H_

@@ -1,7 +1,7 @@
 // Where scrunpack reads a pack from: a file, or standard input for "-",
 // which may be a pipe and is read whole into memory.
-#ifndef SCRPACK_UNPACK_PACK_SOURCE_H_
-#define SCRPACK_UNPACK_PACK_SOURCE_H_
+#ifndef SCRPACK_UNPACK_PACK_INPUT_H_
+#define SCRPACK_UNPACK_PACK_INPUT_H_
 
 #include <string>
 
@@ -25,4 +25,4 @@ std::string openFailure(PackError error, const std::string& detail);
 }  // namespace unpack
 }  // namespace scrpack
 
-#endif  // SCRPACK_UNPACK_PACK_SOURCE_H_
+#endif  // SCRPACK_UNPACK_PACK_INPUT_H_
