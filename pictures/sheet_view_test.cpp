@@ -95,6 +95,22 @@ TEST(SheetView, ScrollsWithinTheSheetAndItsBarFollows) {
   EXPECT_EQ(view.indexAt(last.x + 5, last.y + 5), 30);
 }
 
+TEST(SheetView, WindowsBelowTheLeastSizeAreSurvived) {
+  // A window system without a manager gives any size it is asked for.
+  std::vector<SheetEntry> entries(5);
+  for (const auto& size : {std::make_pair(1, 1), std::make_pair(50, 40),
+                           std::make_pair(0, 0), std::make_pair(2000, 3)}) {
+    SheetView view(entries.size(), size.first, size.second);
+    view.keepInSight(4);
+    EXPECT_GE(view.top(), 0);
+    EXPECT_LE(view.firstRowInSight(), view.lastRowInSight());
+    ViewThumbnails thumbnails;
+    const Pixels out = drawView(view, entries, 4, &thumbnails);
+    EXPECT_EQ(out.data.size(), static_cast<size_t>(view.width()) *
+                                   static_cast<size_t>(view.height()));
+  }
+}
+
 TEST(SheetView, DrawsTheCellsInSightThePickAndTheBar) {
   std::vector<SheetEntry> entries(31);
   for (size_t i = 0; i < entries.size(); ++i) {
