@@ -48,19 +48,6 @@ void blit(Pixels* picture, const Pixels& source, int left, int top) {
   }
 }
 
-// A problem's box: filled, edged, the reason written inside.
-void drawProblem(Pixels* picture, const Rect& box, const std::string& reason) {
-  fill(picture, box, kProblemFill);
-  frame(picture, box, 2, kProblemEdge);
-  const size_t columns = static_cast<size_t>((box.width - 8) / kGlyphWidth);
-  const size_t lines = static_cast<size_t>((box.height - 8) / kLineHeight);
-  int y = box.y + 6;
-  for (const std::string& line : wrapText(reason, columns, lines)) {
-    drawText(picture, box.x + 4, y, line, kSheetText);
-    y += kLineHeight;
-  }
-}
-
 }  // namespace
 
 SheetLayout::SheetLayout(size_t count)
@@ -100,11 +87,12 @@ int SheetLayout::indexAt(int x, int y) const {
   return index < count_ ? static_cast<int>(index) : -1;
 }
 
-std::vector<std::string> labelLines(int slot, const std::string& name) {
+std::vector<std::string> labelLines(int slot, const std::string& name,
+                                    size_t columns) {
   // Names are cut, never broken at spaces: every byte of them is shown.
   const std::string text = std::to_string(slot) + " " + name;
-  const size_t columns = SheetLayout::kTextColumns;
   std::vector<std::string> out;
+  if (columns == 0) return out;
   for (size_t at = 0; at < text.size() && out.size() < SheetLayout::kTextLines;
        at += columns) {
     out.push_back(text.substr(at, columns));
@@ -152,6 +140,18 @@ void drawText(Pixels* picture, int x, int y, const std::string& text,
                       static_cast<size_t>(px)] = colour;
       }
     }
+  }
+}
+
+void drawProblem(Pixels* picture, const Rect& box, const std::string& reason) {
+  fill(picture, box, kProblemFill);
+  frame(picture, box, 2, kProblemEdge);
+  const size_t columns = static_cast<size_t>((box.width - 8) / kGlyphWidth);
+  const size_t lines = static_cast<size_t>((box.height - 8) / kLineHeight);
+  int y = box.y + 6;
+  for (const std::string& line : wrapText(reason, columns, lines)) {
+    drawText(picture, box.x + 4, y, line, kSheetText);
+    y += kLineHeight;
   }
 }
 

@@ -62,8 +62,11 @@ class SheetLayout {
   int rows_;
 };
 
-// The label beneath a thumbnail, cut into the lines drawn.
-std::vector<std::string> labelLines(int slot, const std::string& name);
+// The label beneath a thumbnail, cut into the lines drawn, each of at most
+// |columns| characters.
+std::vector<std::string> labelLines(
+    int slot, const std::string& name,
+    size_t columns = static_cast<size_t>(SheetLayout::kTextColumns));
 
 // Cuts text into lines of at most |columns| bytes, after a space where one
 // fits, at most |lines| of them.
@@ -74,6 +77,9 @@ std::vector<std::string> wrapText(const std::string& text, size_t columns,
 // the others are left as they are. Clipped to the picture.
 void drawText(Pixels* picture, int x, int y, const std::string& text,
               uint32_t colour);
+
+// A problem's box: filled, edged, the reason written inside.
+void drawProblem(Pixels* picture, const Rect& box, const std::string& reason);
 
 Pixels drawSheet(const std::vector<SheetEntry>& entries);
 

@@ -5,7 +5,7 @@
 namespace scrpack {
 
 ViewerChange SheetViewer::key(uint32_t code) {
-  const size_t count = layout_.count();
+  const size_t count = view_.count();
   if (count == 0) {
     return code == kViewerEscape ? ViewerChange::kQuit : ViewerChange::kNone;
   }
@@ -14,8 +14,13 @@ ViewerChange SheetViewer::key(uint32_t code) {
     showing_ = false;
     return ViewerChange::kRedraw;
   }
-  const size_t columns = static_cast<size_t>(layout_.columns());
-  const size_t before = picked_;
+  const size_t columns = static_cast<size_t>(view_.columns());
+  const size_t row = picked_ / columns;
+  const size_t lastRow = (count - 1) / columns;
+  // A page is the rows wholly in sight; the pick keeps its column.
+  const size_t page = static_cast<size_t>(
+      std::max(1, view_.lastRowInSight() - view_.firstRowInSight() + 1));
+  const int pageHeight = static_cast<int>(page) * view_.cellHeight();
   switch (code) {
     case kViewerEscape:
       return ViewerChange::kQuit;
@@ -23,21 +28,38 @@ ViewerChange SheetViewer::key(uint32_t code) {
       showing_ = true;
       return ViewerChange::kRedraw;
     case kViewerLeft:
-      if (picked_ > 0) --picked_;
-      break;
+      return picked_ > 0 ? pick(picked_ - 1) : ViewerChange::kNone;
     case kViewerRight:
-      if (picked_ + 1 < count) ++picked_;
-      break;
+      return pick(std::min(picked_ + 1, count - 1));
     case kViewerUp:
-      if (picked_ >= columns) picked_ -= columns;
-      break;
+      return row > 0 ? pick(picked_ - columns) : ViewerChange::kNone;
     case kViewerDown:
-      if (picked_ + columns < count) picked_ += columns;
-      break;
+      return row < lastRow ? pick(std::min(picked_ + columns, count - 1))
+                           : ViewerChange::kNone;
+    case kViewerHome:
+      return pick(0);
+    case kViewerEnd:
+      return pick(count - 1);
+    case kViewerPageUp:
+      view_.scrollTo(view_.top() - pageHeight);
+      return pick((row - std::min(row, page)) * columns + picked_ % columns);
+    case kViewerPageDown:
+      view_.scrollTo(view_.top() + pageHeight);
+      return pick(
+          std::min(std::min(row + page, lastRow) * columns + picked_ % columns,
+                   count - 1));
     default:
-      break;
+      return ViewerChange::kNone;
   }
-  return picked_ != before ? ViewerChange::kRedraw : ViewerChange::kNone;
+}
+
+ViewerChange SheetViewer::pick(size_t index) {
+  const int top = view_.top();
+  const size_t before = picked_;
+  picked_ = index;
+  view_.keepInSight(picked_);
+  return picked_ != before || view_.top() != top ? ViewerChange::kRedraw
+                                                 : ViewerChange::kNone;
 }
 
 ViewerChange SheetViewer::click(int x, int y) {
@@ -45,32 +67,32 @@ ViewerChange SheetViewer::click(int x, int y) {
     showing_ = false;
     return ViewerChange::kRedraw;
   }
-  const int index = layout_.indexAt(x, y);
-  if (index < 0 || static_cast<size_t>(index) == picked_) {
-    return ViewerChange::kNone;
-  }
-  picked_ = static_cast<size_t>(index);
+  const int index = view_.indexAt(x, y);
+  if (index < 0) return ViewerChange::kNone;
+  return pick(static_cast<size_t>(index));
+}
+
+ViewerChange SheetViewer::wheel(int notches) {
+  if (showing_ || view_.count() == 0) return ViewerChange::kNone;
+  const int top = view_.top();
+  view_.scrollTo(top - notches * view_.cellHeight());
+  if (view_.top() == top) return ViewerChange::kNone;
+  // The pick moves in its column to the nearest row wholly in sight.
+  const size_t columns = static_cast<size_t>(view_.columns());
+  const size_t first = static_cast<size_t>(view_.firstRowInSight());
+  const size_t last = static_cast<size_t>(view_.lastRowInSight());
+  const size_t row = std::min(std::max(picked_ / columns, first), last);
+  picked_ = std::min(row * columns + picked_ % columns, view_.count() - 1);
   return ViewerChange::kRedraw;
 }
 
-Pixels pickedSheet(const Pixels& sheet, const SheetLayout& layout,
-                   size_t picked) {
-  Pixels out = sheet;
-  if (picked >= layout.count()) return out;
-  const Rect c = layout.cell(picked);
-  constexpr int kEdge = 3;
-  for (int y = c.y; y < c.y + c.height && y < out.height; ++y) {
-    for (int x = c.x; x < c.x + c.width && x < out.width; ++x) {
-      const bool edge = x < c.x + kEdge || y < c.y + kEdge ||
-                        x >= c.x + c.width - kEdge ||
-                        y >= c.y + c.height - kEdge;
-      if (edge) {
-        out.data[static_cast<size_t>(y) * static_cast<size_t>(out.width) +
-                 static_cast<size_t>(x)] = kPickedEdge;
-      }
-    }
+ViewerChange SheetViewer::resize(int width, int height) {
+  if (width == view_.width() && height == view_.height()) {
+    return ViewerChange::kNone;
   }
-  return out;
+  view_ = SheetView(view_.count(), width, height);
+  if (view_.count() > 0) view_.keepInSight(picked_);
+  return ViewerChange::kRedraw;
 }
 
 Pixels centred(const Pixels& picture, int width, int height) {

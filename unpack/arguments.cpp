@@ -103,7 +103,8 @@ const std::vector<CommandForm>& commands() {
        "v",
        Command::kShow,
        false,
-       "the contact sheet in a window: arrows or a click pick,\n"
+       "the contact sheet in a window of any size: arrows, Page\n"
+       "Up/Down, Home, End or a click pick, the wheel scrolls,\n"
        "Enter shows the picture, Escape goes back and ends",
        {&kFile}},
   };

@@ -1,5 +1,6 @@
-// scrunpack show: the contact sheet in a window, through the display port
-// that the status window uses. One thread owns the window from start to end.
+// scrunpack show: the contact sheet in a window the user sizes, through
+// the display port that the status window uses. One thread owns the window
+// from start to end.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "pictures/contact_sheet.h"
+#include "pictures/sheet_view.h"
 #include "pictures/sheet_viewer.h"
 #include "platform/system.h"
 #include "reader/pack_reader.h"
@@ -29,6 +31,10 @@ class ShowEvents : public DisplayEvents {
   explicit ShowEvents(SheetViewer* viewer) : viewer_(viewer) {}
   void keyEntered(uint32_t code) override { take(viewer_->key(code)); }
   void pointerPressed(int x, int y) override { take(viewer_->click(x, y)); }
+  void wheelTurned(int notches) override { take(viewer_->wheel(notches)); }
+  void sizeChanged(int width, int height) override {
+    take(viewer_->resize(width, height));
+  }
   void closeRequested() override { quit_ = true; }
   void focusChanged(bool) override {}
   void pictureLost() override { redraw_ = true; }
@@ -45,7 +51,8 @@ class ShowEvents : public DisplayEvents {
   SheetViewer* viewer_;
 };
 
-// The picked entry fitted to the window, or its reason on black.
+// The picked entry fitted to a window of |width| x |height|, or its reason
+// on black.
 Pixels pictureView(PackReader& pack, const SheetEntry& entry, int width,
                    int height) {
   Pixels fitted;
@@ -83,13 +90,49 @@ void putInFrame(const Pixels& pixels, Frame* frame) {
   frame->markAll();
 }
 
-// The platform's display method, with a window of the sheet's size open;
-// null when no window system answers.
+// What the window shows: the sheet laid out for its size, or the picked
+// picture fitted to it, decoded again only when the window's size or the
+// pick has changed.
+class ShowPicture {
+ public:
+  ShowPicture(PackReader* pack, const std::vector<SheetEntry>* entries)
+      : pack_(pack), entries_(entries) {}
+
+  Pixels draw(const SheetViewer& viewer) {
+    const SheetView& view = viewer.view();
+    if (!viewer.showingPicture()) {
+      return drawView(view, *entries_, viewer.picked(), &thumbnails_);
+    }
+    if (!haveFitted_ || fittedIndex_ != viewer.picked() ||
+        fitted_.width != view.width() || fitted_.height != view.height()) {
+      fitted_ = pictureView(*pack_, (*entries_)[viewer.picked()], view.width(),
+                            view.height());
+      fittedIndex_ = viewer.picked();
+      haveFitted_ = true;
+    }
+    return fitted_;
+  }
+
+ private:
+  PackReader* pack_;
+  const std::vector<SheetEntry>* entries_;
+  ViewThumbnails thumbnails_;
+  Pixels fitted_;
+  size_t fittedIndex_ = 0;
+  bool haveFitted_ = false;
+};
+
+// The platform's display method, with a resizable window open that holds
+// the whole sheet where the screen has room for it; null when no window
+// system answers.
 std::unique_ptr<DisplayMethod> openWindow(const std::string& title, int width,
                                           int height) {
   std::unique_ptr<DisplayMethod> method = DisplayMethod::Create();
   if (!method || !method->reachable() || !method->connect()) return nullptr;
-  if (!method->open(DisplayForm::kWindowed, title, width, height)) {
+  int minWidth = 0, minHeight = 0;
+  SheetView::minimumSize(&minWidth, &minHeight);
+  method->setMinimumSize(minWidth, minHeight);
+  if (!method->open(DisplayForm::kResizable, title, width, height)) {
     method->close();
     method->disconnect();
     return nullptr;
@@ -110,34 +153,40 @@ int runShow(const Arguments& arguments) {
                  openFailure(error, detail).c_str());
     return kExitUnusable;
   }
-  std::vector<SheetEntry> entries = sheetEntries(pack);
-  const Pixels sheet = drawSheet(entries);
-  const SheetLayout layout(entries.size());
-  const std::unique_ptr<DisplayMethod> method = openWindow(
-      "scrunpack " + shownPackName(arguments.pack), sheet.width, sheet.height);
+  const std::vector<SheetEntry> entries = sheetEntries(pack);
+  int width = 0, height = 0;
+  SheetView::fullSize(entries.size(), &width, &height);
+  const std::unique_ptr<DisplayMethod> method =
+      openWindow("scrunpack " + shownPackName(arguments.pack), width, height);
   if (!method) {
     std::fprintf(stderr,
                  "scrunpack: no display to show the sheet on; "
                  "'scrunpack sheet' writes it to a file\n");
     return kExitUnusable;
   }
-  Frame frame(sheet.width, sheet.height);
-  SheetViewer viewer(layout);
+  SheetViewer viewer(entries.size(), width, height);
   ShowEvents events(&viewer);
-  bool alive = true;
+  ShowPicture picture(&pack, &entries);
+  std::unique_ptr<Frame> frame;
+  // The window's messages first: a window cut to the screen reports its
+  // size before anything is drawn for it.
+  bool alive = method->pumpMessages(events);
   while (alive && !events.quit_) {
     if (events.redraw_) {
       events.redraw_ = false;
-      putInFrame(viewer.showingPicture()
-                     ? pictureView(pack, entries[viewer.picked()], sheet.width,
-                                   sheet.height)
-                     : pickedSheet(sheet, layout, viewer.picked()),
-                 &frame);
+      const SheetView& view = viewer.view();
+      if (!frame || frame->width() != view.width() ||
+          frame->height() != view.height()) {
+        frame = std::make_unique<Frame>(view.width(), view.height());
+      }
+      putInFrame(picture.draw(viewer), frame.get());
     }
-    method->present(frame);
-    frame.clearMarks();
-    alive = method->pumpMessages(events);
+    if (frame) {
+      method->present(*frame);
+      frame->clearMarks();
+    }
     method->show();
+    alive = method->pumpMessages(events);
     if (!events.redraw_ && !events.quit_) {
       platform::sleepMicroseconds(kPollMicroseconds);
     }

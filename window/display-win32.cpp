@@ -20,6 +20,7 @@ namespace {
 const char kClassName[] = "ScrpackStatusWindow";
 const DWORD kWindowedStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+const DWORD kResizableStyle = kWindowedStyle | WS_THICKFRAME;
 
 // The full-screen modes tried in turn: 640 x 480 first, then taller ones
 // with the picture centred; each at 32, then 24 bits per pixel.
@@ -40,6 +41,7 @@ class Win32Display final : public DisplayMethod {
   bool connect() override;
   void suspendScreenSaver() override;
   void resumeScreenSaver() override;
+  void setMinimumSize(int width, int height) override;
   bool open(DisplayForm form, const std::string& title, int width,
             int height) override;
   void present(const Frame& frame) override;
@@ -54,6 +56,8 @@ class Win32Display final : public DisplayMethod {
   bool switchDisplayMode(int* screenWidth, int* screenHeight);
   void putRows(HDC dc, int first, int count);
   void rememberPlace();
+  bool placeResizable(int* x, int* y, int* width, int* height);
+  void reportSize(DisplayEvents& events);
 
   HINSTANCE instance_ = nullptr;
   bool registered_ = false;
@@ -70,6 +74,18 @@ class Win32Display final : public DisplayMethod {
   int outerHeight_ = 0;
   DisplayForm form_ = DisplayForm::kWindowed;
   bool modeChanged_ = false;
+  // A resizable window's client area: as last seen, as last reported, the
+  // least it may take (as an outer size too); and the wheel's turn not yet
+  // a whole notch.
+  int seenWidth_ = 0;
+  int seenHeight_ = 0;
+  int reportedWidth_ = 0;
+  int reportedHeight_ = 0;
+  int minWidth_ = 1;
+  int minHeight_ = 1;
+  int minOuterWidth_ = 0;
+  int minOuterHeight_ = 0;
+  int wheelTurn_ = 0;
 
   bool havePlace_ = false;  // the windowed place before full screen
   WindowPlace place_;
@@ -140,16 +156,52 @@ bool Win32Display::switchDisplayMode(int* screenWidth, int* screenHeight) {
   return false;
 }
 
+void Win32Display::setMinimumSize(int width, int height) {
+  minWidth_ = width > 0 ? width : 1;
+  minHeight_ = height > 0 ? height : 1;
+}
+
+// A resizable window's outer place and size in the primary display's work
+// area, and its client size cut to fit there.
+bool Win32Display::placeResizable(int* x, int* y, int* width, int* height) {
+  RECT frame = {0, 0, 0, 0};
+  if (!::AdjustWindowRect(&frame, kResizableStyle, FALSE)) return false;
+  const int frameWidth = frame.right - frame.left;
+  const int frameHeight = frame.bottom - frame.top;
+  RECT work;
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+                ::GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const WindowBox box = placeInArea(
+      {work.left, work.top, work.right - work.left, work.bottom - work.top},
+      frameWidth, frameHeight, *width, *height, minWidth_, minHeight_);
+  *x = box.x;
+  *y = box.y;
+  *width = box.width;
+  *height = box.height;
+  outerWidth_ = box.width + frameWidth;
+  outerHeight_ = box.height + frameHeight;
+  minOuterWidth_ = minWidth_ + frameWidth;
+  minOuterHeight_ = minHeight_ + frameHeight;
+  return true;
+}
+
 bool Win32Display::open(DisplayForm form, const std::string& title, int width,
                         int height) {
   if (window_) return false;
-  width_ = width;
-  height_ = height;
   form_ = form;
-  copy_.assign(static_cast<size_t>(width) * height, kOpaqueBlack);
+  // A cut size is reported by the first pumpMessages().
+  reportedWidth_ = width;
+  reportedHeight_ = height;
+  wheelTurn_ = 0;
   DWORD style;
   int x, y;
-  if (form == DisplayForm::kWindowed) {
+  if (form == DisplayForm::kResizable) {
+    style = kResizableStyle;
+    if (!placeResizable(&x, &y, &width, &height)) return false;
+    pictureX_ = pictureY_ = 0;
+  } else if (form == DisplayForm::kWindowed) {
     style = kWindowedStyle;
     RECT outer = {0, 0, width, height};
     if (!::AdjustWindowRect(&outer, style, FALSE)) return false;
@@ -177,6 +229,9 @@ bool Win32Display::open(DisplayForm form, const std::string& title, int width,
     pictureX_ = centre.x;
     pictureY_ = centre.y;
   }
+  width_ = seenWidth_ = width;
+  height_ = seenHeight_ = height;
+  copy_.assign(static_cast<size_t>(width) * height, kOpaqueBlack);
   window_ = ::CreateWindowExA(0, kClassName, title.c_str(), style | WS_VISIBLE,
                               x, y, outerWidth_, outerHeight_, nullptr, nullptr,
                               instance_, this);
@@ -205,6 +260,12 @@ void Win32Display::putRows(HDC dc, int first, int count) {
 
 void Win32Display::present(const Frame& frame) {
   if (!window_) return;
+  if (form_ == DisplayForm::kResizable &&
+      (frame.width() != width_ || frame.height() != height_)) {
+    width_ = frame.width();
+    height_ = frame.height();
+    copy_.assign(static_cast<size_t>(width_) * height_, kOpaqueBlack);
+  }
   HDC dc = nullptr;
   frame.forEachChangedBand([&](int first, int count) {
     for (int y = first; y < first + count; ++y) {
@@ -230,7 +291,23 @@ bool Win32Display::pumpMessages(DisplayEvents& events) {
     ::DispatchMessageA(&message);
   }
   events_ = nullptr;
+  reportSize(events);
   return !quit_;
+}
+
+// A drag of the frame sends many sizes; the last one is reported.
+void Win32Display::reportSize(DisplayEvents& events) {
+  if (form_ != DisplayForm::kResizable || !window_) return;
+  RECT client;
+  if (!::IsIconic(window_) && ::GetClientRect(window_, &client) &&
+      client.right > 0 && client.bottom > 0) {
+    seenWidth_ = client.right;
+    seenHeight_ = client.bottom;
+  }
+  if (seenWidth_ == reportedWidth_ && seenHeight_ == reportedHeight_) return;
+  reportedWidth_ = seenWidth_;
+  reportedHeight_ = seenHeight_;
+  events.sizeChanged(seenWidth_, seenHeight_);
 }
 
 LRESULT CALLBACK Win32Display::windowProcedure(HWND window, UINT message,
@@ -256,8 +333,12 @@ LRESULT CALLBACK Win32Display::windowProcedure(HWND window, UINT message,
 LRESULT Win32Display::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETMINMAXINFO: {
-      // Fixed: the smallest and the largest size are the window's own.
       MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      if (form_ == DisplayForm::kResizable) {
+        limits->ptMinTrackSize = POINT{minOuterWidth_, minOuterHeight_};
+        return 0;
+      }
+      // Fixed: the smallest and the largest size are the window's own.
       limits->ptMinTrackSize = POINT{outerWidth_, outerHeight_};
       limits->ptMaxTrackSize = POINT{outerWidth_, outerHeight_};
       return 0;
@@ -272,6 +353,7 @@ LRESULT Win32Display::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_MAXIMIZE:
+          if (form_ == DisplayForm::kResizable) break;  // maximised as usual
           if (events_) events_->fullScreenSwitchRequested();
           return 0;
         case SC_CLOSE:
@@ -287,6 +369,14 @@ LRESULT Win32Display::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         events_->pointerPressed(static_cast<short>(LOWORD(lParam)),
                                 static_cast<short>(HIWORD(lParam)));
       }
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Whole notches of WHEEL_DELTA; a finer wheel's parts add up.
+      wheelTurn_ += GET_WHEEL_DELTA_WPARAM(wParam);
+      if (events_ && wheelTurn_ / WHEEL_DELTA != 0) {
+        events_->wheelTurned(wheelTurn_ / WHEEL_DELTA);
+      }
+      wheelTurn_ %= WHEEL_DELTA;
       return 0;
     case WM_CLOSE:  // never destroyed but by close()
       if (events_) events_->closeRequested();

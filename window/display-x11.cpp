@@ -6,6 +6,7 @@
 #include <X11/cursorfont.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "window/display.h"
@@ -32,7 +33,8 @@ int countProtocolError(Display*, XErrorEvent*) {
 int quietIoError(Display*) { return 0; }
 
 // The _MOTIF_WM_HINTS record: move, minimise, maximise and close; a
-// border, title, system menu and both buttons, but no resize handles.
+// border, title, system menu and both buttons; resize handles only for a
+// resizable window.
 struct MotifHints {
   unsigned long flags = 1 | 2;  // functions and decorations given
   unsigned long functions = 4 | 8 | 16 | 32;
@@ -40,6 +42,12 @@ struct MotifHints {
   long inputMode = 0;
   unsigned long status = 0;
 };
+
+// The frame a window manager puts around a window is known only once the
+// window is mapped; where a manager keeps a work area, room is left for a
+// usual one when a resizable window is fitted into it.
+constexpr int kUsualFrameWidth = 16;
+constexpr int kUsualFrameHeight = 48;
 
 class X11Display final : public DisplayMethod {
  public:
@@ -52,6 +60,7 @@ class X11Display final : public DisplayMethod {
   bool connect() override;
   void suspendScreenSaver() override;
   void resumeScreenSaver() override;
+  void setMinimumSize(int width, int height) override;
   bool open(DisplayForm form, const std::string& title, int width,
             int height) override;
   void finishOpening() override;
@@ -72,6 +81,7 @@ class X11Display final : public DisplayMethod {
     kNetWmState,
     kNetWmStateMaxVert,
     kNetWmStateMaxHorz,
+    kNetWorkArea,
     kAtomCount
   };
 
@@ -85,6 +95,7 @@ class X11Display final : public DisplayMethod {
   void handleEvent(XEvent& event, DisplayEvents& events);
   void handleKey(XKeyEvent key, DisplayEvents& events);
   void rememberPlace();
+  ScreenRect placeResizable(int* width, int* height);
 
   Display* display_ = nullptr;
   bool lost_ = false;
@@ -94,8 +105,18 @@ class X11Display final : public DisplayMethod {
   GC gc_ = nullptr;
   Cursor cursor_ = 0;
   X11Picture picture_;
-  int width_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 0;
+  int width_ = 0;  // the picture's size
   int height_ = 0;
+  // A resizable window's client area: its size as last seen, as last
+  // reported, and the least it may take.
+  int seenWidth_ = 0;
+  int seenHeight_ = 0;
+  int reportedWidth_ = 0;
+  int reportedHeight_ = 0;
+  int minWidth_ = 1;
+  int minHeight_ = 1;
   int pictureX_ = 0;  // where the picture stands in the window
   int pictureY_ = 0;
   DisplayForm form_ = DisplayForm::kWindowed;
@@ -135,7 +156,8 @@ bool X11Display::connect() {
                                    "_MOTIF_WM_HINTS",
                                    "_NET_WM_STATE",
                                    "_NET_WM_STATE_MAXIMIZED_VERT",
-                                   "_NET_WM_STATE_MAXIMIZED_HORZ"};
+                                   "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                   "_NET_WORKAREA"};
   if (!XInternAtoms(display_, const_cast<char**>(names), kAtomCount, False,
                     atoms_)) {
     return false;
@@ -162,6 +184,36 @@ void X11Display::resumeScreenSaver() {
   XFlush(display_);
 }
 
+void X11Display::setMinimumSize(int width, int height) {
+  minWidth_ = width > 0 ? width : 1;
+  minHeight_ = height > 0 ? height : 1;
+}
+
+// The outer place of a resizable window in the primary monitor's work
+// area, and its client size cut to fit there.
+ScreenRect X11Display::placeResizable(int* width, int* height) {
+  const ScreenRect monitor = primaryMonitor(display_);
+  ScreenRect room = monitor;
+  const bool managed = workArea(display_, atoms_[kNetWorkArea], &room);
+  if (managed) {
+    // The work area spans every monitor: keep to the primary one.
+    const int left = std::max(room.x, monitor.x);
+    const int top = std::max(room.y, monitor.y);
+    const int right = std::min(room.x + room.width, monitor.x + monitor.width);
+    const int bottom =
+        std::min(room.y + room.height, monitor.y + monitor.height);
+    room = right > left && bottom > top
+               ? ScreenRect{left, top, right - left, bottom - top}
+               : monitor;
+  }
+  const WindowBox box = placeInArea(
+      {room.x, room.y, room.width, room.height}, managed ? kUsualFrameWidth : 0,
+      managed ? kUsualFrameHeight : 0, *width, *height, minWidth_, minHeight_);
+  *width = box.width;
+  *height = box.height;
+  return {box.x, box.y, box.width, box.height};
+}
+
 bool X11Display::open(DisplayForm form, const std::string& title, int width,
                       int height) {
   if (!usable() || window_) return false;
@@ -170,12 +222,15 @@ bool X11Display::open(DisplayForm form, const std::string& title, int width,
   Visual* visual = DefaultVisual(display_, screen);
   if (visual->c_class != TrueColor) return false;
   const ScreenRect monitor = primaryMonitor(display_);
-  width_ = width;
-  height_ = height;
+  const int askedWidth = width;
+  const int askedHeight = height;
   form_ = form;
 
   ScreenRect outer;
-  if (form == DisplayForm::kWindowed) {
+  if (form == DisplayForm::kResizable) {
+    outer = placeResizable(&width, &height);
+    pictureX_ = pictureY_ = 0;
+  } else if (form == DisplayForm::kWindowed) {
     if (!havePlace_) {
       place_ = centredPlace(monitor.width, monitor.height, width, height);
       place_.x += monitor.x;
@@ -192,6 +247,13 @@ bool X11Display::open(DisplayForm form, const std::string& title, int width,
     pictureX_ = centre.x;
     pictureY_ = centre.y;
   }
+  width_ = seenWidth_ = width;
+  height_ = seenHeight_ = height;
+  // A cut size is reported by the first pumpMessages().
+  reportedWidth_ = askedWidth;
+  reportedHeight_ = askedHeight;
+  visual_ = visual;
+  depth_ = DefaultDepth(display_, screen);
 
   XSetWindowAttributes attributes;
   attributes.background_pixel = BlackPixel(display_, screen);
@@ -212,9 +274,7 @@ bool X11Display::open(DisplayForm form, const std::string& title, int width,
   if (!window_) return false;
   describeWindow(title, form);
   gc_ = XCreateGC(display_, window_, 0, nullptr);
-  if (!gc_ ||
-      !picture_.prepare(display_, visual, DefaultDepth(display_, screen), width,
-                        height)) {
+  if (!gc_ || !picture_.prepare(display_, visual_, depth_, width, height)) {
     return false;
   }
   focusPending_ = true;
@@ -238,12 +298,18 @@ void X11Display::describeWindow(const std::string& title, DisplayForm form) {
 
   XSizeHints* size = XAllocSizeHints();
   if (size) {
-    // The window manager honours the place and cannot resize the window.
+    // The window manager honours the place; it cannot resize the window
+    // but a resizable one, and that one not below its least size.
     size->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
     size->min_width = size->max_width = width_;
     size->min_height = size->max_height = height_;
+    if (form == DisplayForm::kResizable) {
+      size->flags &= ~PMaxSize;
+      size->min_width = minWidth_;
+      size->min_height = minHeight_;
+    }
     size->win_gravity = NorthWestGravity;
-    if (form == DisplayForm::kWindowed)
+    if (form != DisplayForm::kFullScreen)
       XSetWMNormalHints(display_, window_, size);
     XFree(size);
   }
@@ -258,6 +324,10 @@ void X11Display::describeWindow(const std::string& title, DisplayForm form) {
   Atom deleteWindow = atoms_[kWmDeleteWindow];
   XSetWMProtocols(display_, window_, &deleteWindow, 1);
   MotifHints motif;
+  if (form == DisplayForm::kResizable) {
+    motif.functions |= 2;    // resize
+    motif.decorations |= 4;  // resize handles
+  }
   XChangeProperty(display_, window_, atoms_[kMotifWmHints],
                   atoms_[kMotifWmHints], 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&motif), 5);
@@ -272,7 +342,21 @@ void X11Display::finishOpening() {
 }
 
 void X11Display::present(const Frame& frame) {
-  if (usable() && window_) picture_.convertChangedRows(frame);
+  if (!usable() || !window_) return;
+  if (form_ == DisplayForm::kResizable &&
+      (frame.width() != width_ || frame.height() != height_)) {
+    picture_.release();
+    if (!picture_.prepare(display_, visual_, depth_, frame.width(),
+                          frame.height())) {
+      width_ = height_ = 0;
+      return;
+    }
+    width_ = frame.width();
+    height_ = frame.height();
+  }
+  if (frame.width() == width_ && frame.height() == height_) {
+    picture_.convertChangedRows(frame);
+  }
 }
 
 void X11Display::show() {
@@ -292,6 +376,13 @@ bool X11Display::pumpMessages(DisplayEvents& events) {
     XNextEvent(display_, &event);
     if (!lost_) handleEvent(event, events);
   }
+  // A drag of the frame sends many sizes; the last one is reported.
+  if (form_ == DisplayForm::kResizable && window_ && !lost_ &&
+      (seenWidth_ != reportedWidth_ || seenHeight_ != reportedHeight_)) {
+    reportedWidth_ = seenWidth_;
+    reportedHeight_ = seenHeight_;
+    events.sizeChanged(seenWidth_, seenHeight_);
+  }
   return !lost_;
 }
 
@@ -310,6 +401,15 @@ void X11Display::handleEvent(XEvent& event, DisplayEvents& events) {
     case ButtonPress:
       if (event.xbutton.button == Button1) {
         events.pointerPressed(event.xbutton.x, event.xbutton.y);
+      } else if (event.xbutton.button == Button4 ||
+                 event.xbutton.button == Button5) {
+        events.wheelTurned(event.xbutton.button == Button4 ? 1 : -1);
+      }
+      break;
+    case ConfigureNotify:
+      if (form_ == DisplayForm::kResizable) {
+        seenWidth_ = event.xconfigure.width;
+        seenHeight_ = event.xconfigure.height;
       }
       break;
     case FocusIn:

@@ -17,7 +17,10 @@ namespace scrpack {
 
 class Frame;
 
-enum class DisplayForm { kWindowed, kFullScreen };
+// kWindowed and kFullScreen hold the picture's size; kResizable is a
+// window the user sizes, within the screen's work area, whose picture
+// follows its size.
+enum class DisplayForm { kWindowed, kFullScreen, kResizable };
 
 // What a display method reports while it handles the window's messages,
 // on the window thread, with the lock that guards the frame held.
@@ -40,6 +43,16 @@ class DisplayEvents {
   virtual void pointerPressed(int x, int y) {
     (void)x;
     (void)y;
+  }
+  // The mouse wheel turned |notches| away from the user (negative: towards
+  // the user).
+  virtual void wheelTurned(int notches) { (void)notches; }
+  // A resizable window's client area took this size (also when open()
+  // gave it another size than asked for). The next frame presented is of
+  // this size, with every row marked.
+  virtual void sizeChanged(int width, int height) {
+    (void)width;
+    (void)height;
   }
 
  protected:
@@ -64,10 +77,17 @@ class DisplayMethod {
   // Restores the setting that suspendScreenSaver() kept.
   virtual void resumeScreenSaver() = 0;
 
+  // The smallest client area a resizable window may be given; before
+  // open().
+  virtual void setMinimumSize(int width, int height) {
+    (void)width;
+    (void)height;
+  }
   // Creates the window for a picture of |width| x |height|: visible at
   // once, in front, black. Windowed, it stands at the centred placement of
   // the primary display the first time after connect() and where it was
-  // before a switch to full screen afterwards. False when it cannot; what
+  // before a switch to full screen afterwards. Resizable, it is cut to fit
+  // the screen's work area and centred in it. False when it cannot; what
   // was made is then released by close().
   virtual bool open(DisplayForm form, const std::string& title, int width,
                     int height) = 0;
@@ -78,7 +98,9 @@ class DisplayMethod {
   virtual void finishOpening() {}
   // Converts the rows of |frame| whose changed marks are set into the
   // method's own copy of the picture and puts them on the screen, or leaves
-  // the putting to show(). The marks are the caller's to clear.
+  // the putting to show(). The marks are the caller's to clear. In a
+  // resizable window a frame of another size than the last one replaces
+  // the copy.
   virtual void present(const Frame& frame) = 0;
   // Puts on the screen what present() converted and left. Called once the
   // frame's lock is released: it reads only the method's own copy, and the

@@ -61,6 +61,24 @@ ScreenRect primaryMonitor(Display* display) {
   return rect;
 }
 
+bool workArea(Display* display, Atom workAreaAtom, ScreenRect* area) {
+  unsigned long count = 0;
+  unsigned char* data = longProperty(display, DefaultRootWindow(display),
+                                     workAreaAtom, XA_CARDINAL, 4, &count);
+  if (!data) return false;
+  bool found = false;
+  if (count == 4) {
+    const long* box = reinterpret_cast<const long*>(data);
+    found = box[2] > 0 && box[3] > 0;
+    if (found) {
+      *area = {static_cast<int>(box[0]), static_cast<int>(box[1]),
+               static_cast<int>(box[2]), static_cast<int>(box[3])};
+    }
+  }
+  XFree(data);
+  return found;
+}
+
 void frameExtents(Display* display, Window window, Atom extentsAtom, int* left,
                   int* top) {
   *left = *top = 0;

@@ -15,6 +15,10 @@ struct ScreenRect {
 // screen where there is no such thing.
 ScreenRect primaryMonitor(Display* display);
 
+// The first desktop's work area (_NET_WORKAREA on the root window): the
+// screen less the panels of a window manager. False without one.
+bool workArea(Display* display, Atom workAreaAtom, ScreenRect* area);
+
 // The left and top widths of the frame a window manager put around
 // |window| (_NET_FRAME_EXTENTS); 0 without one.
 void frameExtents(Display* display, Window window, Atom extentsAtom, int* left,

@@ -1,5 +1,7 @@
 #include "window/window_rules.h"
 
+#include <algorithm>
+
 namespace scrpack {
 namespace {
 
@@ -23,6 +25,19 @@ WindowPlace centredPlace(int displayWidth, int displayHeight, int clientWidth,
   place.x = floorHalf(displayWidth - clientWidth);
   place.y = floorHalf(displayHeight - clientHeight);
   return place;
+}
+
+WindowBox placeInArea(const ScreenArea& area, int frameWidth, int frameHeight,
+                      int width, int height, int minWidth, int minHeight) {
+  WindowBox box;
+  box.width = std::max(std::min(width, area.width - frameWidth), minWidth);
+  box.height = std::max(std::min(height, area.height - frameHeight), minHeight);
+  const WindowPlace centre =
+      centredPlace(area.width, area.height, box.width + frameWidth,
+                   box.height + frameHeight);
+  box.x = area.x + std::max(centre.x, 0);
+  box.y = area.y + std::max(centre.y, 0);
+  return box;
 }
 
 }  // namespace scrpack

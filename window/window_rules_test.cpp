@@ -56,5 +56,30 @@ TEST(CentredPlace, HalvedDifferenceRoundedDown) {
   }
 }
 
+TEST(PlaceInArea, CutToTheWorkAreaAndCentredInIt) {
+  struct Case {
+    ScreenArea area;
+    int width, height;
+    WindowBox box;
+  };
+  // A frame of 10 x 30, a smallest client area of 160 x 136.
+  const Case cases[] = {
+      {{0, 0, 1280, 1024}, 1248, 1104, {11, 0, 1248, 994}},  // too high
+      {{0, 0, 800, 600}, 1248, 1104, {0, 0, 790, 570}},      // both ways
+      {{0, 0, 1280, 1024}, 640, 480, {315, 257, 640, 480}},  // fits as it is
+      {{100, 40, 800, 560}, 640, 480, {175, 65, 640, 480}},  // a panel's room
+      {{0, 0, 120, 100}, 640, 480, {0, 0, 160, 136}},  // never below the least
+      {{1280, 0, 1024, 768}, 2000, 300, {1280, 219, 1014, 300}},  // a 2nd one
+  };
+  for (const Case& c : cases) {
+    const WindowBox box =
+        placeInArea(c.area, 10, 30, c.width, c.height, 160, 136);
+    EXPECT_EQ(box.x, c.box.x) << c.area.width << " " << c.width;
+    EXPECT_EQ(box.y, c.box.y) << c.area.width << " " << c.width;
+    EXPECT_EQ(box.width, c.box.width) << c.area.width << " " << c.width;
+    EXPECT_EQ(box.height, c.box.height) << c.area.width << " " << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace scrpack
