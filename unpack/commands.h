@@ -4,6 +4,7 @@
 #ifndef SCRPACK_UNPACK_COMMANDS_H_
 #define SCRPACK_UNPACK_COMMANDS_H_
 
+#include "reader/pack_reader.h"
 #include "unpack/arguments.h"
 
 namespace scrpack {
@@ -12,6 +13,10 @@ namespace unpack {
 constexpr int kExitFine = 0;
 constexpr int kExitProblems = 1;
 constexpr int kExitUnusable = 2;
+
+// Opens the pack of |arguments| for list, extract, sheet and show; false
+// when it cannot be read or is no pack, which it says (exit status 2).
+bool openPack(const Arguments& arguments, PackReader* pack);
 
 int runList(const Arguments& arguments);
 int runCheck(const Arguments& arguments);
