@@ -1124,7 +1124,18 @@ TEST_F(Unpack, EveryCommandSaysWhenAFileIsNoPackOrIsCut) {
        random,
        {"check"},
        1,
-       "problem: not a pack: its first 48 bytes (slot 0) are not all zero",
+       "problem: not a pack: its first 48 bytes (slot 0) are not all zero, "
+       "and scrpack always leaves them zero\n"
+       "velkoscr: 0 entries, 1 problem, 0 warnings\n",
+       ""},
+      {"a JPEG",
+       tinyJpeg() + std::string(2000, 'j'),
+       {"check", "--json"},
+       1,
+       "{\n  \"pack\": \"velkoscr\",\n  \"entries\": 0,\n  \"problems\": [\n"
+       "    {\"slot\": 0, \"message\": \"not a pack: its first 48 bytes (slot "
+       "0) are not all zero, and scrpack always leaves them zero\"}\n  ],\n"
+       "  \"warnings\": []\n}\n",
        ""},
       {"cut in the directory",
        whole.substr(0, 1000),

@@ -326,7 +326,9 @@ std::string usageText() {
       "that\n     are not sound, files not extracted, a NAME that selects "
       "nothing\n"
       "  2  usage error, a pack that cannot be read, a file that is no "
-      "pack (its\n     first 48 bytes are not all zero), or no display\n";
+      "pack (its\n     first 48 bytes are not all zero; check reports it "
+      "as a problem), a\n     directory that cannot be made, or no "
+      "display\n";
   return text;
 }
 

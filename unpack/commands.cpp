@@ -356,6 +356,11 @@ int runCheck(const Arguments& arguments) {
     complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
     return kExitUnusable;
   }
+  const std::string notAPack = judgeShape(pack).notAPack;
+  if (!notAPack.empty()) {
+    // What a file that is no pack holds as entries means nothing.
+    return reportFindings(arguments, 0, {{Severity::kProblem, 0, notAPack}});
+  }
   bool allFound = true;
   const std::vector<const PackItem*> chosen =
       selectOrComplain(arguments, pack, &allFound);

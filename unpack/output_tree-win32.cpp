@@ -195,6 +195,10 @@ size_t rootLength(const std::string& dir) {
 // through a symlink or junction: nothing is made where one points. False
 // with |*error| set.
 bool makeDirectory(const std::string& dir, std::string* error) {
+  if (dir.empty()) {
+    *error = "cannot open the directory: the name is empty";
+    return false;
+  }
   const size_t root = rootLength(dir);
   std::string walked = dir.substr(0, root);
   for (size_t start = root; start < dir.size();) {
@@ -203,7 +207,11 @@ bool makeDirectory(const std::string& dir, std::string* error) {
     const std::string name = dir.substr(start, end - start);
     start = end + 1;
     if (name.empty()) continue;
-    if (!walked.empty() && !isSeparator(walked.back())) walked += '\\';
+    // "C:" alone is the drive's working directory: "C:out" is below it.
+    if (!walked.empty() && !isSeparator(walked.back()) &&
+        walked.back() != ':') {
+      walked += '\\';
+    }
     walked += name;
     DWORD attributes = ::GetFileAttributesA(walked.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -236,11 +244,7 @@ std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
                                              std::string* error) {
   const DWORD attributes = ::GetFileAttributesA(dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) {
-      *error = "cannot open the directory: " + platform::errorText(code);
-      return nullptr;
-    }
+    // Missing, or a file on the way: the walk that makes it says which.
     return makeDirectory(dir, error) ? std::make_unique<Win32OutputTree>(dir)
                                      : nullptr;
   }
