@@ -216,6 +216,66 @@ TEST(CheckRules, ComparesWithWhatThePackerWouldWrite) {
   }
 }
 
+// Lines after the 31st have no slot: their files are held to the bytes
+// after the last entry, one after the other, up to the first that differs.
+TEST(CheckRules, ComparesTheLinesAfterThe31stWithTheBytesAfterTheEntries) {
+  const std::string x(50, 'X');
+  const std::string z(50, 'Z');
+  const std::string bytes = soundPack().data(x + z).bytes();
+  PackReader pack;
+  ASSERT_EQ(pack.openBytes(bytes.data(), bytes.size()), PackError::kNone);
+  const PlannedEntry a{1, "a.jpg", "a.jpg", 1536, 6};
+  const PlannedEntry b{2, "b.jpg", "b.jpg", 1542, 6};
+  const auto line = [](int number, int32_t size) {
+    const std::string name = "f" + std::to_string(number);
+    return PlannedEntry{number, name, name, 0, size};
+  };
+  const std::string what = " (no slot; its bytes follow the last entry's): ";
+  constexpr Severity P = Severity::kProblem;
+  struct Case {
+    const char* what;
+    std::vector<PlannedEntry> plan;
+    std::string f33;  // the contents of line 33's file
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the same", {a, b, line(32, 50), line(33, 50)}, z, ""},
+      {"other bytes",
+       {a, b, line(32, 50), line(33, 50)},
+       z.substr(1) + "Q",
+       "line 33 f33" + what + "different from the pack's bytes 1598 to 1647"},
+      {"a line added",
+       {a, b, line(32, 50), line(33, 50), line(34, 1)},
+       z,
+       "line 34 f34" + what +
+           "the pack ends at byte 1648, before its end at byte 1649"},
+      {"a line removed",
+       {a, b, line(32, 50)},
+       "",
+       "50 bytes after the listed files' end at byte 1598 belong to no file "
+       "of the list"},
+      {"a longer file: the first that differs, alone",
+       {a, b, line(32, 51), line(33, 50)},
+       z,
+       "line 32 f32" + what + "different from the pack's bytes 1548 to 1598"},
+  };
+  for (const Case& c : cases) {
+    const auto contents = [&](const PlannedEntry& entry,
+                              std::vector<unsigned char>* out) {
+      std::string file = entry.slot == 1 ? kA : entry.slot == 2 ? kB : "V";
+      if (entry.slot == 32) {
+        file = x + std::string(static_cast<size_t>(entry.size) - 50, 'Q');
+      }
+      if (entry.slot == 33) file = c.f33;
+      out->assign(file.begin(), file.end());
+      return true;
+    };
+    std::vector<Expected> expected;
+    if (!c.expected.empty()) expected.push_back({P, 0, c.expected.c_str()});
+    expectFindings(compareWithPlan(pack, c.plan, contents), expected, c.what);
+  }
+}
+
 }  // namespace
 }  // namespace unpack
 }  // namespace scrpack

@@ -1,6 +1,7 @@
 // The commands of scrunpack. Each prints its result to standard
 // output and its errors to standard error, and gives the exit status:
-// 0 fine, 1 problems found, 2 an unreadable pack or directory.
+// 0 fine, 1 problems found, 2 a pack that cannot be read or is no pack,
+// or a directory that cannot be made.
 #ifndef SCRPACK_UNPACK_COMMANDS_H_
 #define SCRPACK_UNPACK_COMMANDS_H_
 
