@@ -177,7 +177,117 @@ TEST_F(Unpack, CheckComparesWithTheListAsThePackerWouldPackNow) {
 
   const ToolRun noList = unpack({"check", "--list", "nowhere"});
   EXPECT_EQ(noList.exitCode, 2);
-  EXPECT_NE(noList.errors.find("cannot open the list file"), std::string::npos);
+#ifdef _WIN32
+  EXPECT_EQ(noList.errors.find("scrunpack: nowhere\\data\\flist: cannot open "
+                               "the list file ("),
+            0u)
+      << noList.errors;
+#else
+  EXPECT_EQ(noList.errors,
+            "scrunpack: nowhere/data/flist: cannot open the list file (No "
+            "such file or directory)\n");
+  EXPECT_EQ(unpack({"check", "--list", "/nonexistent/"}).errors,
+            "scrunpack: /nonexistent/data/flist: cannot open the list file "
+            "(No such file or directory)\n");
+#endif
+}
+
+// A list longer than the directory: the files after the 31st line are
+// compared with the bytes after the last entry, and a file whose size
+// changed is one line, wherever it is.
+TEST_F(Unpack, CheckComparesEveryLineOfALongList) {
+  const auto name = [](int k) {
+    return std::string("n") + (k < 10 ? "0" : "") + std::to_string(k) + ".jpg";
+  };
+  const auto contents = [](int k, bool light) {
+    return tinyJpeg(light) +
+           std::string(static_cast<size_t>(k), static_cast<char>('a' + k % 26));
+  };
+  const auto listOf = [&name](const std::vector<int>& lines) {
+    std::string list;
+    for (int k : lines) list += name(k) + "\n";
+    return list;
+  };
+  std::vector<int> all;
+  int64_t ends[36] = {1536};  // where the k-th file ends in the pack
+  for (int k = 1; k <= 35; ++k) {
+    all.push_back(k);
+    dir_.write("data/" + name(k), contents(k, false));
+    ends[k] = ends[k - 1] + 159 + k;
+  }
+  all.pop_back();  // 34 names; n35.jpg waits to be added
+  dir_.write("data/flist", listOf(all));
+  runTool(dir_.path());
+  ASSERT_EQ(static_cast<int64_t>(dir_.read("velkoscr").size()), ends[34]);
+
+  const std::string always =
+      "problem: " + std::to_string(ends[34] - ends[31]) +
+      " bytes after the last entry's end at byte " + std::to_string(ends[31]) +
+      " belong to no entry (scrpack puts its 32nd and later files there)\n";
+  const auto tailLine = [&name](int line, int k) {
+    return "problem: line " + std::to_string(line) + " " + name(k) +
+           " (no slot; its bytes follow the last entry's): ";
+  };
+  std::vector<int> without33 = all;
+  without33.erase(without33.begin() + 32);
+  std::vector<int> with35 = all;
+  with35.push_back(35);
+  struct Case {
+    const char* what;
+    std::vector<int> lines;
+    int changed;  // the file that gets other bytes of the same length
+    int grown;    // the file that gets 5 more bytes
+    std::string difference;
+  };
+  const Case cases[] = {
+      {"as packed", all, 0, 0, ""},
+      {"a changed 33rd file", all, 33, 0,
+       tailLine(33, 33) + "different from the pack's bytes " +
+           std::to_string(ends[32]) + " to " + std::to_string(ends[33] - 1) +
+           "\n"},
+      {"a name added after the 31st", with35, 0, 0,
+       tailLine(35, 35) + "the pack ends at byte " + std::to_string(ends[34]) +
+           ", before its end at byte " + std::to_string(ends[35]) + "\n"},
+      {"a name removed after the 31st", without33, 0, 0,
+       tailLine(33, 34) + "different from the pack's bytes " +
+           std::to_string(ends[32]) + " to " +
+           std::to_string(ends[32] + 159 + 34 - 1) + "\n"},
+      {"the last name removed",
+       {all.begin(), all.end() - 1},
+       0,
+       0,
+       std::to_string(159 + 34) +
+           " bytes after the listed files' end at byte " +
+           std::to_string(ends[33]) + " belong to no file of the list\n"},
+      {"a size change in the middle", all, 0, 10,
+       "problem: slot 10 n10.jpg: size 169; the listed file has 174 bytes "
+       "now\n"},
+      {"a size change after the 31st", all, 0, 32,
+       tailLine(32, 32) + "different from the pack's bytes " +
+           std::to_string(ends[31]) + " to " + std::to_string(ends[32] + 4) +
+           "\n"},
+  };
+  for (const Case& c : cases) {
+    dir_.write("data/flist", listOf(c.lines));
+    if (c.changed)
+      dir_.write("data/" + name(c.changed), contents(c.changed, true));
+    if (c.grown)
+      dir_.write("data/" + name(c.grown), contents(c.grown, false) + "12345");
+    const ToolRun run = unpack({"check", "--list", "."});
+    std::string difference = c.difference;
+    if (!difference.empty() && difference.compare(0, 9, "problem: ") != 0) {
+      difference = "problem: " + difference;
+    }
+    EXPECT_EQ(run.output,
+              always + difference + "velkoscr: 31 entries, " +
+                  (difference.empty() ? "1 problem" : "2 problems") +
+                  ", 0 warnings\n")
+        << c.what;
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    for (int k : {c.changed, c.grown}) {
+      if (k) dir_.write("data/" + name(k), contents(k, false));
+    }
+  }
 }
 
 TEST_F(Unpack, ExitStatusesAndMessages) {
@@ -195,8 +305,12 @@ TEST_F(Unpack, ExitStatusesAndMessages) {
   const std::string cut(1000, '\0');
   const Case cases[] = {
       {"sound", {"check"}, &sound, 0, "1 entry, 0 problems, 0 warnings"},
-      {"warnings only", {"check"}, &warned, 0, "warning: slot 0 is not"},
-      {"problem", {"check"}, &trailing, 1, "problem: 1 bytes after"},
+      {"slot 0 set: no pack",
+       {"check"},
+       &warned,
+       1,
+       "problem: not a pack: its first 48 bytes (slot 0) are not all zero"},
+      {"problem", {"check"}, &trailing, 1, "problem: 1 byte after"},
       {"cut directory", {"check"}, &cut, 1, "the pack is truncated"},
       {"cut directory, list",
        {"list"},
@@ -332,8 +446,9 @@ TEST_F(Unpack, ExtractNamedEntriesAndReportDuplicatesAndDamage) {
                             "as slot 1"),
             std::string::npos)
       << all.errors;
-  EXPECT_NE(all.errors.find("slot 4 far.jpg: not extracted: the entry lies "
-                            "outside"),
+  EXPECT_NE(all.errors.find("slot 4 far.jpg: not extracted: the pack is cut "
+                            "short: it ends at byte 1541, before this "
+                            "entry's end at byte 9001"),
             std::string::npos)
       << all.errors;
   EXPECT_EQ(dir_.read("b.jpg"), "3");
@@ -345,11 +460,6 @@ TEST_F(Unpack, ExtractNamedEntriesAndReportDuplicatesAndDamage) {
   EXPECT_EQ(named.errors, "scrunpack: gone.jpg: no such entry in velkoscr\n");
   EXPECT_EQ(dir_.read("named/b.jpg"), "3");
   EXPECT_FALSE(dir_.exists("named/pics"));
-
-  const ToolRun noDir = unpack({"extract", "-C", "missing"});
-  EXPECT_EQ(noDir.exitCode, 2);
-  EXPECT_NE(noDir.errors.find("scrunpack: missing: cannot open the directory"),
-            std::string::npos);
 }
 
 // Every entry that a lookup by its own name does not reach is a problem:
@@ -434,6 +544,15 @@ std::string threeEntries() {
       .bytes();
 }
 
+// |text| quoted as the shell of this system takes it.
+std::string shellQuoted(const std::string& text) {
+#ifdef _WIN32
+  return "\"" + text + "\"";
+#else
+  return "'" + text + "'";
+#endif
+}
+
 std::string usageError(const std::string& error) {
   return "scrunpack: " + error +
          "\nTry 'scrunpack --help' for more information.\n";
@@ -495,17 +614,43 @@ TEST_F(UnpackCommand, List) {
        false},
       {{"list", "--json", "-"}, &empty_, 0, "[]\n", "", false},
       {{"list", "-"}, &nothing_, 2, "", tooShort_, false},
-      {{"list", "a", "b"},
+      {{"list", "velkoscr", "pics/"},
        nullptr,
-       2,
+       0,
+       "slot     offset       size  name\n"
+       "   2       1541          3  pics/cat.jpg\n"
+       "total                    3  1 entry\n",
        "",
-       usageError("list takes one pack, not 'b'"),
        false},
-      {{"list", "-f", "velkoscr", "x"},
+      {{"list", "-f", "velkoscr", "S*", "caf?.jpg"},
+       nullptr,
+       0,
+       "slot     offset       size  name\n"
+       "   1       1536          5  sun.jpg\n"
+       "   3       1544          2  \"caf\\xC3\\xA9.jpg\"\n"
+       "total                    7  2 entries\n",
+       "",
+       false},
+      {{"list", "-", "x*", "sun.jpg/"},
+       &pack_,
+       1,
+       "slot     offset       size  name\n"
+       "total                    0  0 entries\n",
+       "scrunpack: x*: no such entry in standard input\n"
+       "scrunpack: sun.jpg/: no such entry in standard input\n",
+       false},
+      {{"l", "sun.jpg"},
        nullptr,
        2,
        "",
-       usageError("list takes one pack, not 'x'"),
+       "scrunpack: sun.jpg: cannot open the pack; it is an entry of "
+       "velkoscr: scrunpack list velkoscr sun.jpg\n",
+       false},
+      {{"sheet", "a", "b"},
+       nullptr,
+       2,
+       "",
+       usageError("sheet takes one pack, not 'b'"),
        false},
       {{"list", "--json=1"},
        nullptr,
@@ -556,6 +701,20 @@ TEST_F(UnpackCommand, Check) {
        "",
        usageError("--list needs DIR"),
        false},
+      {{"check", "velkoscr", "pics/", "sun.jpg"},
+       nullptr,
+       1,
+       "problem: slot 1 sun.jpg: not a JPEG picture\n"
+       "problem: slot 2 pics/cat.jpg: not a JPEG picture\n"
+       "velkoscr: 2 entries, 2 problems, 0 warnings\n",
+       "",
+       false},
+      {{"check", "-f", "velkoscr", "none*"},
+       nullptr,
+       1,
+       "velkoscr: 0 entries, 0 problems, 0 warnings\n",
+       "scrunpack: none*: no such entry in velkoscr\n",
+       false},
       {{"check", "-C", "x"},
        nullptr,
        2,
@@ -593,6 +752,13 @@ TEST_F(UnpackCommand, Extract) {
        kSun,
        "scrunpack: *.png: no such entry in velkoscr\n",
        true},
+      {{"x", "-O", "velkoscr", "pics/"}, nullptr, 0, kCat, "", true},
+      {{"x", "-O", "velkoscr", "pics/cat.jpg/"},
+       nullptr,
+       1,
+       "",
+       "scrunpack: pics/cat.jpg/: no such entry in velkoscr\n",
+       true},
       {{"x", "-O", "velkoscr", "\\*"},
        nullptr,
        1,
@@ -617,7 +783,8 @@ TEST_F(UnpackCommand, Extract) {
        2,
        "",
        "scrunpack: P*S: cannot open the pack; it is an entry of velkoscr: "
-       "scrunpack extract velkoscr -- P*S -q\n",
+       "scrunpack extract velkoscr -- " +
+           shellQuoted("P*S") + " -q\n",
        false},
       {{"x", "-"}, &nothing_, 2, "", tooShort_, false},
       {{"x", "--stdout=yes"},
@@ -888,6 +1055,339 @@ TEST_F(Unpack, StandardOutputOnATerminalIsRefused) {
       EXPECT_EQ(shown, "");
     }
     EXPECT_EQ(errorsDir.read("stderr"), c.errors);
+  }
+}
+#endif
+
+// A file that is no pack, packs cut short or with bytes that no entry
+// describes, and entries outside the pack, through the commands that read
+// a pack: each says what is wrong, and the exit status follows what is
+// lost.
+TEST_F(Unpack, EveryCommandSaysWhenAFileIsNoPackOrIsCut) {
+  std::string list;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "p" + std::to_string(k) + ".jpg";
+    list += name + "\n";
+    dir_.write("data/" + name,
+               tinyJpeg() + std::string(static_cast<size_t>(k), 'x'));
+  }
+  dir_.write("data/flist", list);
+  ASSERT_EQ(runTool(dir_.path()).exitCode, 0);
+  const std::string whole = dir_.read("velkoscr");
+  ASSERT_EQ(whole.size(), 2019u);  // entries end at 1696, 1857 and 2019
+  std::string random;
+  uint32_t seed = 28;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    random += static_cast<char>(seed >> 24);
+  }
+  const std::string rows =
+      "slot     offset       size  name\n"
+      "   1       1536        160  p1.jpg\n"
+      "   2       1696        161  p2.jpg\n"
+      "   3       1857        162  p3.jpg\n";
+  const std::string noPack =
+      "scrunpack: velkoscr: not a pack: its first 48 bytes (slot 0) are not "
+      "all zero, and scrpack always leaves them zero\n";
+  const auto cutAt = [](int at, const char* slots) {
+    return "scrunpack: velkoscr: the pack is cut short: it ends at byte " +
+           std::to_string(at) + ", before the end of " + slots + "\n";
+  };
+  const auto lost = [](const char* entry, int at, int end) {
+    return std::string("scrunpack: ") + entry +
+           ": the pack is cut short: it ends at byte " + std::to_string(at) +
+           ", before this entry's end at byte " + std::to_string(end) + "\n";
+  };
+  const std::string far = PackBuilder()
+                              .slot(1, "near.jpg", 1536, 784)
+                              .slot(2, "far.jpg", 2147483000, 1490)
+                              .data(std::string(784, 'n'))
+                              .bytes();
+  const std::string negative =
+      PackBuilder().slot(1, "neg.jpg", 1536, -50).data("abc").bytes();
+  struct Case {
+    const char* what;
+    std::string pack;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string outputStart;  // the start of standard output
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"a JPEG", tinyJpeg() + std::string(2000, 'j'), {"list"}, 2, "", noPack},
+      {"random bytes", random, {"list", "--json"}, 2, "", noPack},
+      {"random bytes", random, {"extract", "-C", "out"}, 2, "", noPack},
+      {"random bytes", random, {"x", "-O"}, 2, "", noPack},
+      {"random bytes", random, {"sheet"}, 2, "", noPack},
+      {"random bytes", random, {"show"}, 2, "", noPack},
+      {"random bytes",
+       random,
+       {"check"},
+       1,
+       "problem: not a pack: its first 48 bytes (slot 0) are not all zero, "
+       "and scrpack always leaves them zero\n"
+       "velkoscr: 0 entries, 1 problem, 0 warnings\n",
+       ""},
+      {"a JPEG",
+       tinyJpeg() + std::string(2000, 'j'),
+       {"check", "--json"},
+       1,
+       "{\n  \"pack\": \"velkoscr\",\n  \"entries\": 0,\n  \"problems\": [\n"
+       "    {\"slot\": 0, \"message\": \"not a pack: its first 48 bytes (slot "
+       "0) are not all zero, and scrpack always leaves them zero\"}\n  ],\n"
+       "  \"warnings\": []\n}\n",
+       ""},
+      {"cut in the directory",
+       whole.substr(0, 1000),
+       {"list"},
+       2,
+       "",
+       "scrunpack: velkoscr: shorter than the 1536-byte directory of a "
+       "pack\n"},
+      {"cut inside slot 2",
+       whole.substr(0, 1746),
+       {"list"},
+       1,
+       rows + "total                  160  3 entries\n",
+       cutAt(1746, "slots 2 to 3")},
+      {"cut inside slot 2",
+       whole.substr(0, 1746),
+       {"list", "velkoscr", "p1.jpg"},
+       0,
+       "slot     offset       size  name\n"
+       "   1       1536        160  p1.jpg\n"
+       "total                  160  1 entry\n",
+       cutAt(1746, "slots 2 to 3")},
+      {"cut inside slot 2",
+       whole.substr(0, 1746),
+       {"check"},
+       1,
+       "problem: the pack is cut short: it ends at byte 1746, before the end "
+       "of slots 2 to 3\nvelkoscr: 3 entries, 1 problem, 0 warnings\n",
+       ""},
+      {"cut inside slot 2",
+       whole.substr(0, 1746),
+       {"extract", "-C", "out"},
+       1,
+       "",
+       lost("slot 2 p2.jpg: not extracted", 1746, 1857) +
+           lost("slot 3 p3.jpg: not extracted", 1746, 2019)},
+      {"cut inside slot 2",
+       whole.substr(0, 1746),
+       {"sheet"},
+       1,
+       "",
+       lost("slot 2 p2.jpg", 1746, 1857) + lost("slot 3 p3.jpg", 1746, 2019)},
+      {"cut where slot 2 starts",
+       whole.substr(0, 1696),
+       {"list"},
+       1,
+       rows + "total                  160  3 entries\n",
+       cutAt(1696, "slots 2 to 3")},
+      {"cut where slot 3 ends",
+       whole.substr(0, 2018),
+       {"list"},
+       1,
+       rows + "total                  321  3 entries\n",
+       cutAt(2018, "slot 3")},
+      {"cut after the directory",
+       whole.substr(0, 1536),
+       {"list"},
+       1,
+       rows + "total                    0  3 entries\n",
+       cutAt(1536, "slots 1 to 3")},
+      {"trailing bytes",
+       whole + std::string(100000, 'z'),
+       {"list"},
+       0,
+       rows + "total                  483  3 entries\n",
+       "scrunpack: velkoscr: 100000 bytes after the last entry's end at byte "
+       "2019 belong to no entry (scrpack puts its 32nd and later files "
+       "there)\n"},
+      {"an entry far outside",
+       far,
+       {"list"},
+       1,
+       "slot     offset       size  name\n"
+       "   1       1536        784  near.jpg\n"
+       "   2 2147483000       1490  far.jpg\n"
+       "total                  784  2 entries\n",
+       cutAt(2320, "slot 2")},
+      {"a negative size",
+       negative,
+       {"list"},
+       1,
+       "slot     offset       size  name\n"
+       "   1       1536        -50  neg.jpg\n"
+       "total                    0  1 entry\n",
+       "scrunpack: velkoscr: slot 1 lies outside the pack's data area\n"
+       "scrunpack: velkoscr: 3 bytes after the last entry's end at byte 1536 "
+       "belong to no entry (scrpack puts its 32nd and later files there)\n"},
+      {"a negative size",
+       negative,
+       {"x", "-O"},
+       1,
+       "",
+       "scrunpack: slot 1 neg.jpg: not extracted: its size is negative "
+       "(-50)\n"},
+      {"a negative size",
+       negative,
+       {"check"},
+       1,
+       "problem: 3 bytes after the last entry's end at byte 1536 belong to "
+       "no entry (scrpack puts its 32nd and later files there)\n"
+       "problem: slot 1 neg.jpg: negative size -50\n"
+       "velkoscr: 1 entry, 2 problems, 0 warnings\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("velkoscr", c.pack);
+    ToolOptions options;
+    options.program = SCRUNPACK_BINARY;
+    options.arguments = c.arguments;
+    options.environment = {"LC_ALL=C", "DISPLAY="};
+    const ToolRun run = runTool(dir.path(), options);
+    std::string shown = c.what;
+    for (const std::string& a : c.arguments) shown += " " + a;
+    EXPECT_EQ(run.exitCode, c.exitCode) << shown;
+    EXPECT_EQ(linuxLines(run.output).substr(0, c.outputStart.size()),
+              c.outputStart)
+        << shown;
+    EXPECT_EQ(linuxLines(run.errors), c.errors) << shown;
+    if (c.exitCode == 2) {
+      EXPECT_FALSE(dir.exists("out")) << shown;
+      EXPECT_FALSE(dir.exists("velkoscr.png")) << shown;
+    }
+    if (c.arguments[0] == "extract" && c.exitCode == 1) {
+      EXPECT_EQ(dir.read("out/p1.jpg"), tinyJpeg() + "x") << shown;
+      EXPECT_FALSE(dir.exists("out/p2.jpg")) << shown;
+    }
+  }
+}
+
+// The entries of a sheet that are no sound pictures are said, as check
+// says them.
+TEST_F(Unpack, SheetSaysWhichEntriesAreNoSoundPictures) {
+  writePack(PackBuilder()
+                .slot(1, "good.jpg", 1536, 159)
+                .slot(2, "empty.jpg", 1695, 0)
+                .slot(3, "notes.txt", 1695, 5)
+                .data(tinyJpeg() + "notes")
+                .bytes());
+  const ToolRun run = unpack({"sheet", "-o", "s.png"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "scrunpack: slot 2 empty.jpg: empty (size 0)\n"
+            "scrunpack: slot 3 notes.txt: not a JPEG picture\n");
+  EXPECT_TRUE(dir_.exists("s.png"));
+}
+
+// -C makes its directory with the parents it lacks, as unzip -d does.
+TEST_F(Unpack, ExtractMakesItsDirectoryWithItsParents) {
+  writePack(threeEntries());
+  ToolRun run = unpack({"x", "-C", "new/deeper/out"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(dir_.read("new/deeper/out/pics/cat.jpg"), kCat);
+  const std::string absolute = (dir_.path() / "abs" / "out").string();
+  run = unpack({"x", "-C", absolute, "velkoscr", "sun.jpg"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(dir_.read("abs/out/sun.jpg"), kSun);
+  dir_.write("file", "x");
+  run = unpack({"x", "-C", "file/out"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.errors,
+            "scrunpack: file/out: cannot make the directory: file is not a "
+            "directory\n");
+}
+
+#ifndef _WIN32
+// Nothing is made where a symlink points: neither through a link on the
+// way nor at a link whose target is missing. A directory that exists is
+// taken as the user named it.
+TEST_F(Unpack, ExtractNeverMakesItsDirectoryThroughASymlink) {
+  writePack(threeEntries());
+  fs::create_directory(dir_.path() / "elsewhere");
+  fs::create_directory_symlink(dir_.path() / "elsewhere", dir_.path() / "link");
+  fs::create_directory_symlink(dir_.path() / "elsewhere" / "missing",
+                               dir_.path() / "dangling");
+  const std::pair<const char*, const char*> cases[] = {
+      {"link/new", "link"},
+      {"dangling", "dangling"},
+      {"dangling/sub", "dangling"},
+      {"new/../link/new", "new/../link"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = unpack({"x", "-C", c.first});
+    EXPECT_EQ(run.exitCode, 2) << c.first;
+    EXPECT_EQ(run.errors, std::string("scrunpack: ") + c.first +
+                              ": cannot make the directory: " + c.second +
+                              " is a symlink, which is not followed\n");
+    EXPECT_TRUE(fs::is_empty(dir_.path() / "elsewhere")) << c.first;
+  }
+  const ToolRun existing = unpack({"x", "-C", "link"});
+  EXPECT_EQ(existing.exitCode, 0) << existing.errors;
+  EXPECT_EQ(dir_.read("elsewhere/sun.jpg"), kSun);
+}
+
+// The command that the hint gives runs as it is pasted into a shell, in
+// any locale.
+TEST_F(Unpack, TheHintForAForgottenPackCanBePasted) {
+  writePack(PackBuilder()
+                .slot(1, "upper case.jpg", 1536, 2)
+                .slot(2, "caf\xC3\xA9.jpg", 1538, 3)
+                .slot(3, "it's.jpg", 1541, 1)
+                .data("UCcafq")
+                .bytes());
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* locale;
+    const char* command;
+    const char* extracted;
+  };
+  const Case cases[] = {
+      {{"x", "UPPER CASE.JPG"},
+       "C",
+       "scrunpack extract velkoscr 'UPPER CASE.JPG'",
+       "upper case.jpg"},
+      {{"extract", "*.JPG", "caf*"},
+       "C",
+       "scrunpack extract velkoscr '*.JPG' 'caf*'",
+       "upper case.jpg"},
+      {{"x", "caf\xC3\xA9.jpg"},
+       "C",
+       "scrunpack extract velkoscr $'caf\\xC3\\xA9.jpg'",
+       "caf\xC3\xA9.jpg"},
+      {{"x", "caf\xC3\xA9.jpg"},
+       "C.UTF-8",
+       "scrunpack extract velkoscr 'caf\xC3\xA9.jpg'",
+       "caf\xC3\xA9.jpg"},
+      {{"x", "IT'S.JPG"},
+       "C",
+       "scrunpack extract velkoscr 'IT'\\''S.JPG'",
+       "it's.jpg"},
+  };
+  const std::string bin = fs::path(SCRUNPACK_BINARY).parent_path().string();
+  for (const Case& c : cases) {
+    const std::string locale = std::string("LC_ALL=") + c.locale;
+    const ToolRun run = unpack(c.arguments, nullptr, {locale});
+    EXPECT_EQ(run.exitCode, 2);
+    const size_t at = run.errors.find(": scrunpack ");
+    ASSERT_NE(at, std::string::npos) << run.errors;
+    const std::string command =
+        run.errors.substr(at + 2, run.errors.size() - at - 3);
+    EXPECT_EQ(command, c.command);
+    TempDir out;
+    ToolOptions shell;
+    shell.program = "/bin/bash";
+    shell.arguments = {"-c", "PATH='" + bin + "':$PATH; cd '" +
+                                 dir_.path().string() + "' && " + command +
+                                 " -C '" + out.path().string() + "'"};
+    shell.environment = {locale};
+    const ToolRun pasted = runTool(dir_.path(), shell);
+    EXPECT_EQ(pasted.exitCode, 0) << command << ": " << pasted.errors;
+    EXPECT_TRUE(out.exists(c.extracted)) << command;
   }
 }
 #endif

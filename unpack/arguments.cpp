@@ -20,12 +20,14 @@ struct Option {
 
 const Option kJson = {'\0', "json", nullptr, "print JSON",
                       [](Arguments* a, const std::string&) { a->json = true; }};
+void setPack(Arguments* a, const std::string& value) {
+  a->pack = value;
+  a->packFromOption = true;
+}
+// For the commands that take NAMEs, and for those that take the pack alone.
 const Option kFile = {'f', "file", "PACK",
-                      "the pack; every operand is then a NAME",
-                      [](Arguments* a, const std::string& value) {
-                        a->pack = value;
-                        a->packFromOption = true;
-                      }};
+                      "the pack; every operand is then a NAME", setPack};
+const Option kFileOnly = {'f', "file", "PACK", "the pack", setPack};
 const Option kListDir = {'\0', "list", "DIR",
                          "also compare with DIR/data/flist and the files under"
                          "\nDIR/data as scrpack would pack them now",
@@ -34,7 +36,9 @@ const Option kListDir = {'\0', "list", "DIR",
                            a->listDir = value;
                          }};
 const Option kDirectory = {
-    'C', nullptr, "DIR", "write the files under DIR, which must exist",
+    'C', nullptr, "DIR",
+    "write the files under DIR, made with its parents where\nmissing "
+    "(never through a symlink)",
     [](Arguments* a, const std::string& value) { a->outputDir = value; }};
 const Option kForce = {
     '\0', "force", nullptr, "replace existing files",
@@ -73,32 +77,34 @@ const std::vector<CommandForm>& commands() {
       {"list",
        "l",
        Command::kList,
-       false,
-       "one row per entry (slot, offset, size, name), then the totals",
+       true,
+       "one row per entry, or per entry a NAME selects (slot,\n"
+       "offset, size, name), then the total of the bytes the pack\n"
+       "holds; says on standard error where the pack is cut short\n"
+       "(exit status 1) or holds bytes that no entry describes",
        {&kLong, &kJson, &kFile}},
       {"check",
        "t",
        Command::kCheck,
-       false,
-       "one line for each thing wrong with the pack, every entry\n"
-       "decoded as a JPEG picture, then a summary",
+       true,
+       "one line for each thing wrong with the pack, or with the\n"
+       "entries a NAME selects, every entry decoded as a JPEG\n"
+       "picture, then a summary",
        {&kJson, &kListDir, &kFile}},
       {"extract",
        "x",
        Command::kExtract,
        true,
-       "write the entries, or those whose stored names match a\nNAME, as "
-       "files; a NAME is a shell pattern (*, ?, [...],\n\\ before one of "
-       "them), quoted so that the shell leaves it",
+       "write the entries, or those a NAME selects, as files",
        {&kDirectory, &kForce, &kStdout, &kVerbose, &kQuiet, &kFile}},
       {"sheet",
        "s",
        Command::kSheet,
        false,
        "draw every entry as a thumbnail with its slot and name\n"
-       "into a PNG contact sheet; exit status 1 when an entry is\n"
-       "no sound picture",
-       {&kOutput, &kFile}},
+       "into a PNG contact sheet; says on standard error each\n"
+       "entry that is no sound picture (exit status 1)",
+       {&kOutput, &kFileOnly}},
       {"show",
        "v",
        Command::kShow,
@@ -106,7 +112,7 @@ const std::vector<CommandForm>& commands() {
        "the contact sheet in a window of any size: arrows, Page\n"
        "Up/Down, Home, End or a click pick, the wheel scrolls,\n"
        "Enter shows the picture, Escape goes back and ends",
-       {&kFile}},
+       {&kFileOnly}},
   };
   return kCommands;
 }
@@ -302,6 +308,9 @@ std::string usageText() {
       "Lists, checks, extracts and shows the entries of a pack made by "
       "scrpack.\n"
       "PACK defaults to velkoscr; - reads the pack from standard input.\n"
+      "A NAME is a shell pattern (*, ?, [...], \\ before one of them) for "
+      "the\nstored names, quoted so that the shell leaves it; it also "
+      "selects the\nentries below it, and one that ends in / only those.\n"
       "Options may stand anywhere after the command; -- ends them.\n";
   for (const CommandForm& c : commands()) {
     text += std::string("\n") + c.name + ", " + c.shortName + ": " +
@@ -312,8 +321,15 @@ std::string usageText() {
   for (const Option& option : kGeneral) text += line(option);
   text +=
       "\n"
-      "Exit status: 0 fine, 1 problems found, 2 usage error, unreadable "
-      "pack\nor no display.\n";
+      "Exit status:\n"
+      "  0  fine\n"
+      "  1  problems found: a pack cut short, entries outside it, pictures "
+      "that\n     are not sound, files not extracted, a NAME that selects "
+      "nothing\n"
+      "  2  usage error, a pack that cannot be read, a file that is no "
+      "pack (its\n     first 48 bytes are not all zero; check reports it "
+      "as a problem), a\n     directory that cannot be made, or no "
+      "display\n";
   return text;
 }
 

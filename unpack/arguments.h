@@ -21,7 +21,7 @@ struct Arguments {
   Command command = Command::kHelp;
   std::string pack = "velkoscr";
   // The pack came from the first operand, so it may be a NAME given
-  // without its pack (extract only).
+  // without its pack (list, check, extract).
   bool packIsOperand = false;
   bool packFromOption = false;  // -f PACK
   bool json = false;            // list, check
@@ -32,7 +32,7 @@ struct Arguments {
   bool force = false;                        // extract --force
   bool toStandardOutput = false;             // extract -O
   Verbosity verbosity = Verbosity::kNormal;  // extract -v, -q
-  std::vector<std::string> names;            // extract: patterns
+  std::vector<std::string> names;            // list, check, extract: patterns
   std::string sheetFile = "velkoscr.png";    // sheet -o FILE
   // What is wrong with the command line; empty when it is usable.
   std::string error;

@@ -44,6 +44,10 @@ TEST(Arguments, CommandsOptionsAndOperands) {
       {{"list", "-f", "-"}, {kList, "-", false, {}, ""}},
       {{"list", "--file=a=b"}, {kList, "a=b", false, {}, ""}},
       {{"list", "--", "--json"}, {kList, "--json", true, {}, ""}},
+      {{"list", "-f", "velkoscr", "img*"},
+       {kList, "velkoscr", false, {"img*"}, ""}},
+      {{"l", "p", "a*", "b/"}, {kList, "p", true, {"a*", "b/"}, ""}},
+      {{"t", "p", "--json", "a*"}, {kCheck, "p", true, {"a*"}, "json "}},
       {{"check", "--json", "my.pack", "--list", "work"},
        {kCheck, "my.pack", true, {}, "json list=work "}},
       {{"t", "--list=w"}, {kCheck, "velkoscr", false, {}, "list=w "}},
@@ -90,8 +94,8 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"--json", "list"},
        "the command (list, check, extract, sheet or show) comes before "
        "'--json'"},
-      {{"list", "a", "b"}, "list takes one pack, not 'b'"},
-      {{"list", "-f", "p", "a"}, "list takes one pack, not 'a'"},
+      {{"sheet", "a", "b"}, "sheet takes one pack, not 'b'"},
+      {{"sheet", "-f", "p", "a"}, "sheet takes one pack, not 'a'"},
       {{"list", "--force"}, "unknown option '--force' for list"},
       {{"list", "-C", "x"}, "unknown option '-C' for list"},
       {{"list", "-O"}, "unknown option '-O' for list"},
@@ -146,6 +150,51 @@ TEST(Arguments, HelpNamesEveryCommandAndOption) {
   for (size_t end; (end = help.find('\n', start)) != std::string::npos;
        start = end + 1) {
     EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+  }
+}
+
+// What the help says of each command agrees with what the parser takes:
+// NAMEs in its usage line and in its -f line where it takes them.
+TEST(Arguments, HelpSaysWhatEachCommandTakes) {
+  const std::string help = usageText();
+  struct Case {
+    const char* command;
+    bool takesNames;
+  };
+  const Case cases[] = {{"list", true},
+                        {"check", true},
+                        {"extract", true},
+                        {"sheet", false},
+                        {"show", false}};
+  for (const Case& c : cases) {
+    const std::string name = c.command;
+    const size_t usage = help.find("scrunpack " + name + "|");
+    ASSERT_NE(usage, std::string::npos) << name;
+    const std::string usageLine =
+        help.substr(usage, help.find('\n', usage) - usage);
+    EXPECT_EQ(usageLine.find("[NAME...]") != std::string::npos, c.takesNames)
+        << usageLine;
+    const size_t section = help.find("\n" + name + ", ");
+    ASSERT_NE(section, std::string::npos) << name;
+    const size_t next = help.find("\n\n", section + 1);
+    const std::string text = help.substr(section, next - section);
+    const size_t file = text.find("-f, --file PACK");
+    ASSERT_NE(file, std::string::npos) << text;
+    const std::string fileLine =
+        text.substr(file, text.find('\n', file) - file);
+    EXPECT_EQ(
+        fileLine.find("every operand is then a NAME") != std::string::npos,
+        c.takesNames)
+        << fileLine;
+    // And the parser agrees: a second operand is a NAME or an error.
+    const Arguments parsed = parseArguments({c.command, "p", "n*"});
+    EXPECT_EQ(parsed.error.empty(), c.takesNames) << parsed.error;
+  }
+  for (const char* status :
+       {"Exit status:\n  0  fine\n", "\n  1  problems found: a pack cut short",
+        "\n  2  usage error, a pack that cannot be read, a file that is no "
+        "pack"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "format/pack_format.h"
 #include "unpack/name_text.h"
+#include "unpack/pack_shape.h"
 
 namespace scrpack {
 namespace unpack {
@@ -19,9 +20,6 @@ class Findings {
   void problem(int slot, const std::string& message) {
     list_.push_back({Severity::kProblem, slot, message});
   }
-  void warning(int slot, const std::string& message) {
-    list_.push_back({Severity::kWarning, slot, message});
-  }
   std::vector<Finding> take() { return std::move(list_); }
 
  private:
@@ -32,7 +30,7 @@ int64_t endOf(const PackItem& item) {
   return int64_t{item.offset} + int64_t{item.size};
 }
 
-void checkPlace(const PackReader& pack, const PackItem& item, Findings* out) {
+void checkPlace(const PackItem& item, Findings* out) {
   const std::string at = label(item);
   if (item.offset < 0) {
     out->problem(item.slot,
@@ -45,11 +43,6 @@ void checkPlace(const PackReader& pack, const PackItem& item, Findings* out) {
   if (item.size < 0) {
     out->problem(item.slot,
                  at + ": negative size " + std::to_string(item.size));
-  } else if (item.offset >= 0 && endOf(item) > pack.length()) {
-    out->problem(item.slot,
-                 at + ": ends at byte " + std::to_string(endOf(item)) +
-                     ", past the end of the pack at byte " +
-                     std::to_string(pack.length()) + ": the pack is truncated");
   }
 }
 
@@ -71,9 +64,12 @@ void checkOverlaps(const std::vector<PackItem>& items, Findings* out) {
 }
 
 // The packer lays the entries back to back from the data area's start, in
-// slot order, from slot 1 without gaps.
+// slot order, from slot 1 without gaps. After an entry that lies outside
+// the data area (reported for what it is) the next one's start is not
+// judged: no place is expected of it.
 void checkSequence(const PackReader& pack, Findings* out) {
   int64_t expected = kDirectoryLength;
+  bool known = true;
   int expectedSlot = 1;
   for (const PackItem& item : pack.items()) {
     if (item.slot != expectedSlot) {
@@ -81,7 +77,7 @@ void checkSequence(const PackReader& pack, Findings* out) {
                                      " is empty, but later slots hold entries");
     }
     expectedSlot = item.slot + 1;
-    if (item.offset != expected) {
+    if (known && item.offset != expected) {
       out->problem(item.slot, label(item) + ": starts at byte " +
                                   std::to_string(item.offset) + ", expected " +
                                   std::to_string(expected) +
@@ -89,20 +85,8 @@ void checkSequence(const PackReader& pack, Findings* out) {
                                        ? " where the data area begins"
                                        : " where the entry before it ends"));
     }
-    expected = item.size >= 0 ? endOf(item) : int64_t{item.offset};
-  }
-  int64_t lastEnd = kDirectoryLength;
-  for (const PackItem& item : pack.items()) {
-    if (item.offset >= kDirectoryLength && item.size >= 0) {
-      lastEnd = std::max(lastEnd, endOf(item));
-    }
-  }
-  if (pack.length() > lastEnd) {
-    out->problem(0, std::to_string(pack.length() - lastEnd) +
-                        " bytes after the last entry's end at byte " +
-                        std::to_string(lastEnd) +
-                        " belong to no entry (the packer puts its 32nd and "
-                        "later files there)");
+    known = item.offset >= kDirectoryLength && item.size >= 0;
+    expected = endOf(item);
   }
 }
 
@@ -132,14 +116,90 @@ void checkNames(const PackReader& pack, Findings* out) {
   }
 }
 
+void compareEntry(PackReader& pack, const PackItem& item,
+                  const PlannedEntry& want, int64_t shift,
+                  const PlannedContents& contents, Findings* out) {
+  const int slot = item.slot;
+  if (item.name != want.storedName) {
+    out->problem(slot, label(item) + ": different name; the list gives " +
+                           shownName(want.listedName));
+  } else if (int64_t{item.offset} + shift != want.offset) {
+    out->problem(slot, label(item) + ": offset " + std::to_string(item.offset) +
+                           " and size " + std::to_string(item.size) +
+                           "; the packer would write offset " +
+                           std::to_string(want.offset) + " and size " +
+                           std::to_string(want.size));
+  } else if (item.size != want.size) {
+    out->problem(slot, label(item) + ": size " + std::to_string(item.size) +
+                           "; the listed file has " +
+                           std::to_string(want.size) + " bytes now");
+  } else if (want.size > 0 && pack.inRange(item)) {
+    std::vector<unsigned char> packed;
+    std::vector<unsigned char> file;
+    if (pack.read(item, &packed) != PackError::kNone ||
+        !contents(want, &file) || packed != file) {
+      out->problem(slot, label(item) +
+                             ": different contents from the "
+                             "listed file");
+    }
+  }
+}
+
+// The files listed after the 31st line have no entry: the packer puts their
+// bytes one after the other after the last entry's. Each is compared with
+// its place there, up to the first that differs: after it, nothing tells
+// where the next one's bytes begin.
+void compareTail(PackReader& pack, const std::vector<const PlannedEntry*>& tail,
+                 const PlannedContents& contents, Findings* out) {
+  int64_t at = judgeShape(pack).lastEnd;
+  for (const PlannedEntry* entry : tail) {
+    const std::string what = "line " + std::to_string(entry->slot) + " " +
+                             shownName(entry->listedName) +
+                             " (no slot; its bytes follow the last "
+                             "entry's)";
+    const int64_t end = at + entry->size;
+    if (end > pack.length() || end > kMaxPackPosition) {
+      out->problem(0, what + ": the pack ends at byte " +
+                          std::to_string(pack.length()) +
+                          ", before its end at byte " + std::to_string(end));
+      return;
+    }
+    PackItem place;
+    place.offset = static_cast<int32_t>(at);
+    place.size = entry->size;
+    std::vector<unsigned char> packed;
+    std::vector<unsigned char> file;
+    if (entry->size > 0 && (pack.read(place, &packed) != PackError::kNone ||
+                            !contents(*entry, &file) || packed != file)) {
+      out->problem(0, what + ": different from the pack's bytes " +
+                          std::to_string(at) + " to " +
+                          std::to_string(end - 1));
+      return;
+    }
+    at = end;
+  }
+  // Where the list is short, the directory pass's entries of the later
+  // names outlast the files' bytes.
+  const int64_t end =
+      std::max(at, int64_t{kSlotSize} * (tail.back()->slot + 1));
+  if (pack.length() > end) {
+    out->problem(0, std::to_string(pack.length() - end) +
+                        " bytes after the listed files' end at byte " +
+                        std::to_string(end) + " belong to no file of the list");
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> checkPack(PackReader& pack) {
   Findings out;
-  if (pack.slotZeroUsed()) {
-    out.warning(0, "slot 0 is not all zero; readers do not look at it");
+  // What the pack is as a whole comes first.
+  const PackShape shape = judgeShape(pack);
+  for (const std::string& verdict :
+       {shape.notAPack, describeCut(shape), describeUndescribed(shape)}) {
+    if (!verdict.empty()) out.problem(0, verdict);
   }
-  for (const PackItem& item : pack.items()) checkPlace(pack, item, &out);
+  for (const PackItem& item : pack.items()) checkPlace(item, &out);
   checkOverlaps(pack.items(), &out);
   checkSequence(pack, &out);
   checkNames(pack, &out);
@@ -160,14 +220,24 @@ std::vector<Finding> compareWithPlan(PackReader& pack,
   std::map<int, const PackItem*> items;
   for (const PackItem& item : pack.items()) items[item.slot] = &item;
   std::map<int, const PlannedEntry*> planned;
-  for (const PlannedEntry& entry : plan) planned[entry.slot] = &entry;
+  std::vector<const PlannedEntry*> tail;
+  for (const PlannedEntry& entry : plan) {
+    if (entry.slot < kSlotCount) {
+      planned[entry.slot] = &entry;
+    } else {
+      tail.push_back(&entry);
+    }
+  }
+  // How far the sizes of earlier entries move the later ones: a file whose
+  // length changed is one difference, not one for every entry after it.
+  int64_t shift = 0;
   for (int slot = 1; slot < kSlotCount; ++slot) {
     const PackItem* item = items.count(slot) ? items[slot] : nullptr;
     const PlannedEntry* want = planned.count(slot) ? planned[slot] : nullptr;
-    const std::string number = "slot " + std::to_string(slot);
     if (!item && !want) continue;
     if (!item) {
-      out.problem(slot, number + ": missing entry for the listed file " +
+      out.problem(slot, "slot " + std::to_string(slot) +
+                            ": missing entry for the listed file " +
                             shownName(want->listedName));
       continue;
     }
@@ -177,27 +247,10 @@ std::vector<Finding> compareWithPlan(PackReader& pack,
                             "for it");
       continue;
     }
-    if (item->name != want->storedName) {
-      out.problem(slot, label(*item) + ": different name; the list gives " +
-                            shownName(want->listedName));
-    } else if (item->offset != want->offset || item->size != want->size) {
-      out.problem(slot, label(*item) + ": offset " +
-                            std::to_string(item->offset) + " and size " +
-                            std::to_string(item->size) +
-                            "; the packer would write offset " +
-                            std::to_string(want->offset) + " and size " +
-                            std::to_string(want->size));
-    } else if (pack.inRange(*item)) {
-      std::vector<unsigned char> packed;
-      std::vector<unsigned char> file;
-      if (pack.read(*item, &packed) != PackError::kNone ||
-          !contents(*want, &file) || packed != file) {
-        out.problem(slot, label(*item) +
-                              ": different contents from the "
-                              "listed file");
-      }
-    }
+    compareEntry(pack, *item, *want, shift, contents, &out);
+    shift += int64_t{want->size} - item->size;
   }
+  if (!tail.empty()) compareTail(pack, tail, contents, &out);
   return out.take();
 }
 

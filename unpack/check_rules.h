@@ -22,17 +22,18 @@ struct Finding {
   std::string message;
 };
 
-// Everything the pack itself shows: entries outside the data area or past
-// its end, overlapping entries, entries not laid back to back from byte
-// 1536, bytes that no entry describes after the last one, duplicate names
-// and empty slots before used ones are problems; a used slot 0 is a
-// warning. The entries' contents are judged as pictures by checkPictures
-// (entry_pictures.h).
+// Everything the pack itself shows, as problems: first what the pack is as
+// a whole (no pack at all, cut short, bytes that no entry describes after
+// the last one: see pack_shape.h), then entries outside the data area,
+// overlapping entries, entries not laid back to back from byte 1536,
+// duplicate names and empty slots before used ones. The entries' contents
+// are judged as pictures by checkPictures (entry_pictures.h).
 std::vector<Finding> checkPack(PackReader& pack);
 
-// An entry as the packer would write it from the list now.
+// An entry as the packer would write it from the list now. A line after
+// the 31st has no slot: its file's bytes follow the last entry's.
 struct PlannedEntry {
-  int slot = 0;
+  int slot = 0;            // the list's line, which is the slot up to 31
   std::string listedName;  // the name as the list gives it
   std::string storedName;  // as PackItem::name holds it
   int32_t offset = 0;
@@ -45,7 +46,10 @@ using PlannedContents =
     std::function<bool(const PlannedEntry&, std::vector<unsigned char>*)>;
 
 // Problems for every entry that is missing from the pack, extra in it, or
-// different from |plan| in its name, offset, size or contents.
+// different from |plan| in its name, size, contents or (beyond what the
+// sizes before it explain) offset; and for the first file after the 31st
+// line whose bytes differ from the pack's after its last entry, or bytes
+// there that no listed file accounts for.
 std::vector<Finding> compareWithPlan(PackReader& pack,
                                      const std::vector<PlannedEntry>& plan,
                                      const PlannedContents& contents);

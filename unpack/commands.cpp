@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 #include "format/pack_format.h"
@@ -18,6 +19,7 @@
 #include "unpack/name_text.h"
 #include "unpack/output_tree.h"
 #include "unpack/pack_input.h"
+#include "unpack/pack_shape.h"
 #include "unpack/standard_streams.h"
 
 namespace scrpack {
@@ -26,15 +28,6 @@ namespace {
 
 void complain(const std::string& message) {
   std::fprintf(stderr, "scrunpack: %s\n", message.c_str());
-}
-
-// Opens the pack or says why not; false when it is unreadable.
-bool openPack(const Arguments& arguments, PackReader* pack) {
-  std::string detail;
-  const PackError error = openPackSource(arguments.pack, pack, &detail);
-  if (error == PackError::kNone) return true;
-  complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
-  return false;
 }
 
 void printFindingsJson(const std::vector<Finding>& findings,
@@ -94,35 +87,83 @@ const char* writeFailure(WriteStatus status) {
   }
 }
 
-// Says when the pack operand, which cannot be read as a pack, is a NAME of
-// the default pack given without it; true when it said so.
-bool hintAtForgottenPack(const Arguments& arguments, const PackReader* opened) {
+// The commands that take NAMEs after the pack; null for the others.
+const char* commandWithNames(Command command) {
+  switch (command) {
+    case Command::kList:
+      return "list";
+    case Command::kCheck:
+      return "check";
+    case Command::kExtract:
+      return "extract";
+    default:
+      return nullptr;
+  }
+}
+
+// The command that was meant when the pack operand is a NAME of the default
+// pack given without it, written to be pasted into the shell; empty when
+// it is none.
+std::string meantCommand(const Arguments& arguments) {
   const Arguments defaults;
-  if (!arguments.packIsOperand || arguments.pack == defaults.pack ||
-      arguments.pack == kStandardInputPack ||
-      (opened && !opened->slotZeroUsed())) {
-    return false;
+  const char* command = commandWithNames(arguments.command);
+  if (!command || !arguments.packIsOperand || arguments.pack == defaults.pack ||
+      arguments.pack == kStandardInputPack) {
+    return "";
   }
   PackReader fallback;
-  if (fallback.open(defaults.pack) != PackError::kNone) return false;
+  if (fallback.open(defaults.pack) != PackError::kNone) return "";
   const NamePattern pattern(arguments.pack);
   for (const PackItem& item : fallback.items()) {
     if (!pattern.selects(item.name)) continue;
-    std::string command = "scrunpack extract " + defaults.pack;
+    std::string meant =
+        std::string("scrunpack ") + command + " " + shellWord(defaults.pack);
     bool dashes = arguments.pack[0] == '-';
     for (const std::string& name : arguments.names) {
       dashes = dashes || (!name.empty() && name[0] == '-');
     }
-    command += (dashes ? " -- " : " ") + shownName(arguments.pack);
+    meant += (dashes ? " -- " : " ") + shellWord(arguments.pack);
     for (const std::string& name : arguments.names) {
-      command += " " + shownName(name);
+      meant += " " + shellWord(name);
     }
-    complain(shownName(arguments.pack) + ": " +
-             (opened ? "not a pack" : "cannot open the pack") +
-             "; it is an entry of " + defaults.pack + ": " + command);
-    return true;
+    return meant;
   }
-  return false;
+  return "";
+}
+
+// Says when the pack operand, which cannot be read as a pack (|opened| is
+// null) or is no pack, is a NAME of the default pack given without it;
+// true when it said so.
+bool hintAtForgottenPack(const Arguments& arguments, const PackReader* opened) {
+  if (opened && judgeShape(*opened).notAPack.empty()) return false;
+  const std::string command = meantCommand(arguments);
+  if (command.empty()) return false;
+  complain(shownName(arguments.pack) + ": " +
+           (opened ? "not a pack" : "cannot open the pack") +
+           "; it is an entry of " + Arguments().pack + ": " + command);
+  return true;
+}
+
+// Says on standard error what a reader loses of the pack: its cut end, the
+// entries outside it, the bytes that no entry describes. kExitProblems
+// when one of the |chosen| entries is lost.
+int sayWhatIsLost(const Arguments& arguments, const PackReader& pack,
+                  const std::vector<const PackItem*>& chosen) {
+  const PackShape shape = judgeShape(pack);
+  for (const std::string& said : {describeCut(shape), describeOutside(shape),
+                                  describeUndescribed(shape)}) {
+    if (!said.empty()) complain(shownPackName(arguments.pack) + ": " + said);
+  }
+  for (const PackItem* item : chosen) {
+    if (!pack.inRange(*item)) return kExitProblems;
+  }
+  return kExitFine;
+}
+
+// The message for an entry that cannot be read from the pack.
+std::string notExtracted(const PackReader& pack, const PackItem& item) {
+  return "slot " + std::to_string(item.slot) + " " + shownName(item.name) +
+         ": not extracted: " + whyOutside(item, pack.length());
 }
 
 // The selected items; says which patterns select none.
@@ -140,6 +181,19 @@ std::vector<const PackItem*> selectOrComplain(const Arguments& arguments,
   return selected;
 }
 
+// Keeps the findings about the |chosen| entries and those about the pack as
+// a whole.
+void keepChosen(const std::vector<const PackItem*>& chosen,
+                std::vector<Finding>* findings) {
+  std::set<int> slots = {0};
+  for (const PackItem* item : chosen) slots.insert(item->slot);
+  findings->erase(std::remove_if(findings->begin(), findings->end(),
+                                 [&slots](const Finding& f) {
+                                   return slots.count(f.slot) == 0;
+                                 }),
+                  findings->end());
+}
+
 // extract -O: the items' bytes one after the other on standard output.
 int writeToStandardOutput(const Arguments& arguments, PackReader& pack,
                           const std::vector<const PackItem*>& selected,
@@ -148,9 +202,7 @@ int writeToStandardOutput(const Arguments& arguments, PackReader& pack,
   std::vector<unsigned char> buffer(64 * 1024);
   for (const PackItem* item : selected) {
     if (!pack.inRange(*item)) {
-      complain("slot " + std::to_string(item->slot) + " " +
-               shownName(item->name) +
-               ": not extracted: " + describePackError(PackError::kOutOfRange));
+      complain(notExtracted(pack, *item));
       status = kExitProblems;
       continue;
     }
@@ -195,11 +247,51 @@ PictureResult entryHeader(PackReader& pack, const PackItem& item) {
   return header;
 }
 
+// Says each entry of the sheet that is no sound picture, as check does;
+// kExitProblems when there is one.
+int sayUnsoundPictures(const PackReader& pack,
+                       const std::vector<SheetEntry>& entries) {
+  int status = kExitFine;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const SheetEntry& entry = entries[i];
+    if (entry.problem.empty()) continue;
+    const PackItem& item = pack.items()[i];
+    complain(
+        "slot " + std::to_string(entry.slot) + " " + shownName(entry.name) +
+        ": " +
+        (pack.inRange(item) ? entry.problem : whyOutside(item, pack.length())));
+    status = kExitProblems;
+  }
+  return status;
+}
+
 }  // namespace
+
+bool openPack(const Arguments& arguments, PackReader* pack) {
+  std::string detail;
+  const PackError error = openPackSource(arguments.pack, pack, &detail);
+  if (hintAtForgottenPack(arguments,
+                          error == PackError::kNone ? pack : nullptr)) {
+    return false;
+  }
+  if (error != PackError::kNone) {
+    complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
+    return false;
+  }
+  const std::string notAPack = judgeShape(*pack).notAPack;
+  if (!notAPack.empty()) {
+    complain(shownPackName(arguments.pack) + ": " + notAPack);
+    return false;
+  }
+  return true;
+}
 
 int runList(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
+  bool allFound = true;
+  const std::vector<const PackItem*> chosen =
+      selectOrComplain(arguments, pack, &allFound);
   const bool sizes = arguments.json || arguments.longList;
   if (arguments.json) std::printf("[");
   if (!arguments.json) {
@@ -207,8 +299,9 @@ int runList(const Arguments& arguments) {
                       : "slot     offset       size  name\n");
   }
   const char* separator = "";
-  int64_t bytes = 0;
-  for (const PackItem& item : pack.items()) {
+  int64_t bytes = 0;  // only what the pack holds
+  for (const PackItem* chosenItem : chosen) {
+    const PackItem& item = *chosenItem;
     PictureResult header;
     if (sizes) header = entryHeader(pack, item);
     const bool known = header.status == PictureStatus::kSound;
@@ -216,7 +309,7 @@ int runList(const Arguments& arguments) {
         known ? std::to_string(header.header.width) : "null";
     const std::string height =
         known ? std::to_string(header.header.height) : "null";
-    bytes += item.size > 0 ? item.size : 0;
+    bytes += pack.inRange(item) ? item.size : 0;
     if (arguments.json) {
       std::printf(
           "%s\n  {\"slot\": %d, \"name\": %s, \"name_hex\": \"%s\", "
@@ -238,18 +331,22 @@ int runList(const Arguments& arguments) {
   }
   if (arguments.json) {
     std::printf("%s]\n", *separator ? "\n" : "");
-    return kExitFine;
+  } else {
+    std::printf("total %20" PRId64 "  %zu %s\n", bytes, chosen.size(),
+                chosen.size() == 1 ? "entry" : "entries");
   }
-  const size_t entries = pack.items().size();
-  std::printf("total %20" PRId64 "  %zu %s\n", bytes, entries,
-              entries == 1 ? "entry" : "entries");
-  return kExitFine;
+  const int status = sayWhatIsLost(arguments, pack, chosen);
+  return allFound ? status : kExitProblems;
 }
 
 int runCheck(const Arguments& arguments) {
   PackReader pack;
   std::string detail;
   const PackError error = openPackSource(arguments.pack, &pack, &detail);
+  if (hintAtForgottenPack(arguments,
+                          error == PackError::kNone ? &pack : nullptr)) {
+    return kExitUnusable;
+  }
   if (error == PackError::kTooShort) {
     return reportFindings(
         arguments, 0,
@@ -261,6 +358,14 @@ int runCheck(const Arguments& arguments) {
     complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
     return kExitUnusable;
   }
+  const std::string notAPack = judgeShape(pack).notAPack;
+  if (!notAPack.empty()) {
+    // What a file that is no pack holds as entries means nothing.
+    return reportFindings(arguments, 0, {{Severity::kProblem, 0, notAPack}});
+  }
+  bool allFound = true;
+  const std::vector<const PackItem*> chosen =
+      selectOrComplain(arguments, pack, &allFound);
   std::vector<Finding> findings = checkPack(pack);
   // The pictures' problems join the pack's, in slot order.
   const std::vector<Finding> pictures = checkPictures(pack);
@@ -275,9 +380,11 @@ int runCheck(const Arguments& arguments) {
       [](const Finding& a, const Finding& b) { return a.slot < b.slot; });
   if (arguments.hasListDir) {
     std::vector<PlannedEntry> plan;
-    if (!planFromList(arguments.listDir, &plan)) {
-      complain(shownName(listPathIn(arguments.listDir)) +
-               ": cannot open the list file");
+    std::string reason;
+    if (!planFromList(arguments.listDir, &plan, &reason)) {
+      complain(shownName(shownListPath(arguments.listDir)) +
+               ": cannot open the list file" +
+               (reason.empty() ? "" : " (" + reason + ")"));
       return kExitUnusable;
     }
     const std::string& dir = arguments.listDir;
@@ -295,7 +402,9 @@ int runCheck(const Arguments& arguments) {
     findings.insert(findings.begin() + static_cast<std::ptrdiff_t>(problems),
                     differences.begin(), differences.end());
   }
-  return reportFindings(arguments, pack.items().size(), findings);
+  if (!arguments.names.empty()) keepChosen(chosen, &findings);
+  const int status = reportFindings(arguments, chosen.size(), findings);
+  return allFound ? status : kExitProblems;
 }
 
 int runExtract(const Arguments& arguments) {
@@ -306,18 +415,7 @@ int runExtract(const Arguments& arguments) {
     return kExitUnusable;
   }
   PackReader pack;
-  std::string detail;
-  const PackError error = openPackSource(arguments.pack, &pack, &detail);
-  if (error != PackError::kNone || pack.slotZeroUsed()) {
-    if (hintAtForgottenPack(arguments,
-                            error == PackError::kNone ? &pack : nullptr)) {
-      return kExitUnusable;
-    }
-  }
-  if (error != PackError::kNone) {
-    complain(shownPackName(arguments.pack) + ": " + openFailure(error, detail));
-    return kExitUnusable;
-  }
+  if (!openPack(arguments, &pack)) return kExitUnusable;
   bool allFound = true;
   const std::vector<const PackItem*> selected =
       selectOrComplain(arguments, pack, &allFound);
@@ -329,8 +427,7 @@ int runExtract(const Arguments& arguments) {
   const std::unique_ptr<OutputTree> tree =
       OutputTree::open(arguments.outputDir, &treeError);
   if (!tree) {
-    complain(shownName(arguments.outputDir) +
-             ": cannot open the directory: " + treeError);
+    complain(shownName(arguments.outputDir) + ": " + treeError);
     return kExitUnusable;
   }
   std::map<std::string, int> written;  // path -> the slot that has it
@@ -351,7 +448,7 @@ int runExtract(const Arguments& arguments) {
       continue;
     }
     if (!pack.inRange(*item)) {
-      complain(what + describePackError(PackError::kOutOfRange));
+      complain(notExtracted(pack, *item));
       status = kExitProblems;
       continue;
     }
@@ -375,15 +472,12 @@ int runSheet(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
   const std::vector<SheetEntry> entries = sheetEntries(pack);
-  const bool problems =
-      std::any_of(entries.begin(), entries.end(),
-                  [](const SheetEntry& e) { return !e.problem.empty(); });
   std::string error;
   if (!writePng(arguments.sheetFile, drawSheet(entries), &error)) {
     complain(shownName(arguments.sheetFile) + ": " + error);
     return kExitUnusable;
   }
-  return problems ? kExitProblems : kExitFine;
+  return sayUnsoundPictures(pack, entries);
 }
 
 }  // namespace unpack

@@ -1,9 +1,11 @@
 // The commands of scrunpack. Each prints its result to standard
 // output and its errors to standard error, and gives the exit status:
-// 0 fine, 1 problems found, 2 an unreadable pack or directory.
+// 0 fine, 1 problems found, 2 a pack that cannot be read or is no pack,
+// or a directory that cannot be made.
 #ifndef SCRPACK_UNPACK_COMMANDS_H_
 #define SCRPACK_UNPACK_COMMANDS_H_
 
+#include "reader/pack_reader.h"
 #include "unpack/arguments.h"
 
 namespace scrpack {
@@ -12,6 +14,10 @@ namespace unpack {
 constexpr int kExitFine = 0;
 constexpr int kExitProblems = 1;
 constexpr int kExitUnusable = 2;
+
+// Opens the pack of |arguments| for list, extract, sheet and show; false
+// when it cannot be read or is no pack, which it says (exit status 2).
+bool openPack(const Arguments& arguments, PackReader* pack);
 
 int runList(const Arguments& arguments);
 int runCheck(const Arguments& arguments);

@@ -19,15 +19,33 @@ std::string below(const std::string& dir, const std::string& relative) {
 
 std::string listPathIn(const std::string& dir) { return below(dir, kListPath); }
 
-bool planFromList(const std::string& dir, std::vector<PlannedEntry>* plan) {
+std::string shownListPath(const std::string& dir) {
+#ifdef _WIN32
+  const char separator = '\\';
+#else
+  const char separator = '/';
+#endif
+  std::string path = std::string("data") + separator + "flist";
+  if (dir.empty()) return path;
+  const char last = dir.back();
+  return dir +
+         (last == '/' || last == separator ? "" : std::string(1, separator)) +
+         path;
+}
+
+bool planFromList(const std::string& dir, std::vector<PlannedEntry>* plan,
+                  std::string* reason) {
   plan->clear();
   const std::string listPath = listPathIn(dir);
   ListReader list;
-  if (!list.open(listPath)) return false;
+  if (!list.open(listPath)) {
+    *reason = list.openReason();
+    return false;
+  }
   DataLayout layout;
-  for (int slot = 1; slot < kSlotCount && !list.atEnd(); ++slot) {
+  for (int line = 1; !list.atEnd(); ++line) {
     PlannedEntry entry;
-    entry.slot = slot;
+    entry.slot = line;
     entry.listedName = list.readName();
     entry.storedName = storedName(lowerName(entry.listedName));
     const platform::OpenResult input =

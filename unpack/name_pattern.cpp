@@ -109,7 +109,17 @@ size_t readSet(const std::vector<uint32_t>& p, size_t at, bool* complement,
 }  // namespace
 
 NamePattern::NamePattern(const std::string& pattern) {
-  const std::vector<uint32_t> p = characters(pattern);
+  std::vector<uint32_t> p = characters(pattern);
+  // "holiday/beach/" is the folder: what is below it, as tar takes it.
+  size_t kept = p.size();
+  while (kept > 0 && isSeparator(p[kept - 1]) &&
+         !(kept >= 2 && p[kept - 2] == '\\' && p[kept - 1] == '\\')) {
+    --kept;
+  }
+  if (kept > 0 && kept < p.size()) {
+    belowOnly_ = true;
+    p.resize(kept);
+  }
   bool literal = true;
   std::string literalBytes;
   for (size_t i = 0; i < p.size();) {
@@ -137,7 +147,7 @@ NamePattern::NamePattern(const std::string& pattern) {
     }
     elements_.push_back(e);
   }
-  if (literal && literalBytes.size() > kStoredNameBytes) {
+  if (literal && !belowOnly_ && literalBytes.size() > kStoredNameBytes) {
     elements_.clear();
     for (uint32_t c : characters(literalBytes.substr(0, kStoredNameBytes))) {
       Element e;
@@ -204,7 +214,7 @@ bool NamePattern::matches(const std::string& name) const {
 
 bool NamePattern::selects(const std::string& name) const {
   const std::vector<uint32_t> all = characters(name);
-  if (matchesCharacters(all)) return true;
+  if (!belowOnly_ && matchesCharacters(all)) return true;
   for (size_t i = 1; i < all.size(); ++i) {
     if (isSeparator(all[i]) && matchesCharacters(std::vector<uint32_t>(
                                    all.begin(), all.begin() + i))) {

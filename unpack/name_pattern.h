@@ -25,7 +25,9 @@ namespace unpack {
 // well-formed, single bytes elsewhere. Names are stored lowered, so capitals
 // A-Z in the pattern match their small letters; a pattern without
 // wildcards is cut to 39 bytes as the packer cuts names. A pattern also
-// selects the names below it, as a directory: "pics" selects "pics/a.jpg".
+// selects the names below it, as a directory: "pics" selects "pics/a.jpg";
+// one that ends in a separator selects only those: "pics/" is the
+// directory, not a name "pics".
 class NamePattern {
  public:
   explicit NamePattern(const std::string& pattern);
@@ -49,6 +51,7 @@ class NamePattern {
   bool matchesCharacters(const std::vector<uint32_t>& name) const;
 
   std::vector<Element> elements_;
+  bool belowOnly_ = false;  // the pattern ended in a separator
 };
 
 // The items that any of |patterns| selects, in slot order, each once; all

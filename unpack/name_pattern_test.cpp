@@ -81,6 +81,17 @@ TEST(NamePattern, MatchesStoredNamesAsTheShellWould) {
       {"p*s", "pics/deep/cat.jpg", true},
       {"pics/deep", "pics/deep/cat.jpg", true},
       {"cat.jpg", "pics/cat.jpg", false},
+      // One that ends in a separator is the directory alone, as tar's.
+      {"holiday/beach/", "holiday/beach/a.jpg", true},
+      {"holiday/beach/", "holiday/beach/deep/a.jpg", true},
+      {"Holiday/Beach/", "holiday\\beach\\a.jpg", true},
+      {"holiday\\beach\\", "holiday/beach/a.jpg", true},
+      {"holiday/*/", "holiday/beach/a.jpg", true},
+      {"holiday/beach//", "holiday/beach/a.jpg", true},
+      {"holiday/beach/", "holiday/beach", false},
+      {"holiday/beach/", "holiday/beachy/a.jpg", false},
+      {"sun.jpg/", "sun.jpg", false},
+      {"a\\\\", "a\\", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NamePattern(c.pattern).selects(c.name), c.selected)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/utf8.h"
 
@@ -98,6 +99,61 @@ std::string shownName(const std::string& name) {
 }
 
 void setShownNameStyle(NameStyle style) { gStyle = style; }
+
+std::string shellWord(const std::string& text, NameStyle style, Shell shell) {
+  // Characters that the shell gives no meaning in the middle of a word.
+  const char* plainSigns = shell == Shell::kPosix ? "_%+,./:=@-" : "_+,./:@-\\";
+  bool plain = !text.empty();
+  bool shown = true;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    const size_t length = shownLength(text, i, style);
+    shown = shown && length > 0;
+    plain = plain &&
+            ((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
+             (b >= 'A' && b <= 'Z') || (b != 0 && std::strchr(plainSigns, b)));
+    i += length > 0 ? length : 1;
+  }
+  if (plain) return text;
+  if (shell == Shell::kWindows) {
+    if (!shown) return shownName(text, style);
+    // As the C runtime splits a command line: backslashes count only
+    // before a quote, where each is doubled.
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (const char c : text) {
+      if (c == '"') out += std::string(backslashes + 1, '\\');
+      backslashes = c == '\\' ? backslashes + 1 : 0;
+      out += c;
+    }
+    return out + std::string(backslashes, '\\') + "\"";
+  }
+  if (shown) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? "'\\''" : std::string(1, c);
+    return out + "'";
+  }
+  std::string out = "$'";
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = shownLength(text, i, style);
+    if (length > 0 && text[i] != '\'' && text[i] != '\\') {
+      out.append(text, i, length);
+      i += length;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(text[i++]);
+    out += b == '\'' ? "\\'" : b == '\\' ? "\\\\" : hexEscape("\\x%02X", b);
+  }
+  return out + "'";
+}
+
+std::string shellWord(const std::string& text) {
+#ifdef _WIN32
+  return shellWord(text, gStyle, Shell::kWindows);
+#else
+  return shellWord(text, gStyle, Shell::kPosix);
+#endif
+}
 
 std::string jsonText(const std::string& bytes) {
   if (!platform::isUtf8(bytes)) return jsonString(bytes);

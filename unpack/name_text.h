@@ -24,6 +24,18 @@ std::string shownName(const std::string& name);
 // Sets the style of shownName(name) once, at start-up, before any thread.
 void setShownNameStyle(NameStyle style);
 
+// Which shell a command is written for.
+enum class Shell { kPosix, kWindows };
+
+// |text| as one word that the shell gives back as these bytes, for a
+// command to paste: as it is when nothing in it is special; for a POSIX
+// shell in single quotes, or as $'...' with \xHH escapes where a byte is
+// not shown in |style|; for Windows in double quotes (where a byte is not
+// shown, shownName() takes over: no command line can hold it safely).
+std::string shellWord(const std::string& text, NameStyle style, Shell shell);
+// The same for this system's shell, in the style set for this process.
+std::string shellWord(const std::string& text);
+
 // A JSON string literal, quotes included, of the text a JSON reader should
 // show for |bytes|: their characters when they are well-formed UTF-8,
 // otherwise one character per byte (bytes 0x80-0xFF as U+0080-U+00FF).

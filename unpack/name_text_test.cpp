@@ -33,6 +33,36 @@ TEST(NameText, ShownNamesNeverCarryControlOrHighBytes) {
   }
 }
 
+// Words for a command to paste: the shell gives back the same bytes.
+TEST(NameText, ShellWordsAreQuotedWhereTheShellWouldChangeThem) {
+  struct Case {
+    std::string text;
+    NameStyle style;
+    const char* posix;
+    const char* windows;
+  };
+  const NameStyle A = NameStyle::kAscii, U = NameStyle::kUtf8;
+  const Case cases[] = {
+      {"velkoscr", A, "velkoscr", "velkoscr"},
+      {"pics/a-b_c.jpg", A, "pics/a-b_c.jpg", "pics/a-b_c.jpg"},
+      {"UPPER CASE.JPG", A, "'UPPER CASE.JPG'", "\"UPPER CASE.JPG\""},
+      {"*.JPG", A, "'*.JPG'", "\"*.JPG\""},
+      {"it's", A, "'it'\\''s'", "\"it's\""},
+      {"$HOME;rm", A, "'$HOME;rm'", "\"$HOME;rm\""},
+      {"", A, "''", "\"\""},
+      {"say\"hi\\\"", A, "'say\"hi\\\"'", "\"say\\\"hi\\\\\\\"\""},
+      {"dir\\", A, "'dir\\'", "dir\\"},
+      {"dir \\", A, "'dir \\'", "\"dir \\\\\""},
+      {"caf\xC3\xA9.jpg", U, "'caf\xC3\xA9.jpg'", "\"caf\xC3\xA9.jpg\""},
+      {"caf\xC3\xA9.jpg", A, "$'caf\\xC3\\xA9.jpg'", "\"caf\\xC3\\xA9.jpg\""},
+      {"a\x1B[2J'\\", U, "$'a\\x1B[2J\\'\\\\'", "\"a\\x1B[2J'\\\\\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shellWord(c.text, c.style, Shell::kPosix), c.posix) << c.text;
+    EXPECT_EQ(shellWord(c.text, c.style, Shell::kWindows), c.windows) << c.text;
+  }
+}
+
 TEST(NameText, Utf8ShowsCharactersButNoControlsOrInvisibleOnes) {
   struct Case {
     std::string name;

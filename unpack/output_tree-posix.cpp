@@ -31,6 +31,8 @@ class Fd {
   }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it.
+  void release() { fd_ = -1; }
   // Closes now, reporting a failed close (a write that did not reach the
   // disk) as false.
   bool close() {
@@ -120,8 +122,8 @@ class PosixOutputTree final : public OutputTree {
                    : createFile(at, name, size, contents);
   }
 
- private:
-  // Opens the directory |name| in |at|, making it when it is missing.
+  // Opens the directory |name| in |at|, making it when it is missing, never
+  // through a symlink.
   static WriteResult enter(int at, const std::string& name, Fd* out) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       *out = Fd(::openat(at, name.c_str(),
@@ -138,6 +140,7 @@ class PosixOutputTree final : public OutputTree {
     return systemError("cannot open a directory");
   }
 
+ private:
   using FileKey = std::pair<dev_t, ino_t>;
 
   // Whether |name| in |at| is a file that this tree wrote.
@@ -217,13 +220,62 @@ class PosixOutputTree final : public OutputTree {
   std::set<FileKey> written_;  // every file this tree made
 };
 
+// Makes |dir| with the parents it lacks, walking it one component at a
+// time from the root or the working directory without following a
+// symlink, so that nothing is made where a link points. The open directory,
+// or -1 with |*error| set.
+int makeDirectory(const std::string& dir, std::string* error) {
+  if (dir.empty()) {
+    *error = "cannot open the directory: the name is empty";
+    return -1;
+  }
+  Fd at(::open(dir[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string walked = dir[0] == '/' ? "/" : "";
+  for (size_t start = 0; at.valid() && start < dir.size();) {
+    size_t end = dir.find('/', start);
+    if (end == std::string::npos) end = dir.size();
+    const std::string name = dir.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    walked += (walked.empty() || walked.back() == '/' ? "" : "/") + name;
+    Fd next;
+    const WriteResult entered = PosixOutputTree::enter(at.get(), name, &next);
+    if (entered.status == WriteStatus::kSymlink) {
+      *error = "cannot make the directory: " + walked +
+               " is a symlink, which is not followed";
+      return -1;
+    }
+    if (entered.status == WriteStatus::kBlocked) {
+      *error = "cannot make the directory: " + walked + " is not a directory";
+      return -1;
+    }
+    if (entered.status != WriteStatus::kWritten) {
+      *error = entered.detail + (walked == dir ? "" : " (" + walked + ")");
+      return -1;
+    }
+    at = std::move(next);
+  }
+  if (!at.valid()) {
+    *error = std::string("cannot open the directory: ") + std::strerror(errno);
+    return -1;
+  }
+  const int fd = at.get();
+  at.release();
+  return fd;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
                                              std::string* error) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::strerror(errno);
+  // A directory that is there is taken as the system finds it, as the user
+  // named it.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    fd = makeDirectory(dir, error);
+    if (fd < 0) return nullptr;
+  } else if (fd < 0) {
+    *error = std::string("cannot open the directory: ") + std::strerror(errno);
     return nullptr;
   }
   return std::make_unique<PosixOutputTree>(fd);

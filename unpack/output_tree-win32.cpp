@@ -172,17 +172,84 @@ class Win32OutputTree final : public OutputTree {
   std::set<FileKey> written_;  // every file this tree made
 };
 
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The part of |dir| that names a root: "C:\\", "C:", "\\\\server\\share\\",
+// "\\"; empty for a relative path.
+size_t rootLength(const std::string& dir) {
+  if (dir.size() >= 2 && dir[1] == ':') {
+    return dir.size() >= 3 && isSeparator(dir[2]) ? 3 : 2;
+  }
+  if (dir.size() >= 2 && isSeparator(dir[0]) && isSeparator(dir[1])) {
+    size_t at = 2;
+    for (int part = 0; part < 2 && at < dir.size(); ++part) {
+      while (at < dir.size() && !isSeparator(dir[at])) ++at;
+      if (at < dir.size()) ++at;
+    }
+    return at;
+  }
+  return !dir.empty() && isSeparator(dir[0]) ? 1 : 0;
+}
+
+// Makes |dir| with the parents it lacks, one component at a time, and never
+// through a symlink or junction: nothing is made where one points. False
+// with |*error| set.
+bool makeDirectory(const std::string& dir, std::string* error) {
+  if (dir.empty()) {
+    *error = "cannot open the directory: the name is empty";
+    return false;
+  }
+  const size_t root = rootLength(dir);
+  std::string walked = dir.substr(0, root);
+  for (size_t start = root; start < dir.size();) {
+    size_t end = start;
+    while (end < dir.size() && !isSeparator(dir[end])) ++end;
+    const std::string name = dir.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    // "C:" alone is the drive's working directory: "C:out" is below it.
+    if (!walked.empty() && !isSeparator(walked.back()) &&
+        walked.back() != ':') {
+      walked += '\\';
+    }
+    walked += name;
+    DWORD attributes = ::GetFileAttributesA(walked.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (!::CreateDirectoryA(walked.c_str(), nullptr) &&
+          ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        *error = "cannot make a directory: " +
+                 platform::errorText(::GetLastError()) +
+                 (walked == dir ? "" : " (" + walked + ")");
+        return false;
+      }
+      attributes = ::GetFileAttributesA(walked.c_str());
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && isReparsePoint(attributes)) {
+      *error = "cannot make the directory: " + walked +
+               " is a symlink, which is not followed";
+      return false;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      *error = "cannot make the directory: " + walked + " is not a directory";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
                                              std::string* error) {
   const DWORD attributes = ::GetFileAttributesA(dir.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    *error = platform::errorText(::GetLastError());
-    return nullptr;
+    // Missing, or a file on the way: the walk that makes it says which.
+    return makeDirectory(dir, error) ? std::make_unique<Win32OutputTree>(dir)
+                                     : nullptr;
   }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    *error = "not a directory";
+    *error = "cannot open the directory: not a directory";
     return nullptr;
   }
   return std::make_unique<Win32OutputTree>(dir);

@@ -145,14 +145,7 @@ std::unique_ptr<DisplayMethod> openWindow(const std::string& title, int width,
 
 int runShow(const Arguments& arguments) {
   PackReader pack;
-  std::string detail;
-  const PackError error = openPackSource(arguments.pack, &pack, &detail);
-  if (error != PackError::kNone) {
-    std::fprintf(stderr, "scrunpack: %s: %s\n",
-                 shownPackName(arguments.pack).c_str(),
-                 openFailure(error, detail).c_str());
-    return kExitUnusable;
-  }
+  if (!openPack(arguments, &pack)) return kExitUnusable;
   const std::vector<SheetEntry> entries = sheetEntries(pack);
   int width = 0, height = 0;
   SheetView::fullSize(entries.size(), &width, &height);
