@@ -39,6 +39,10 @@ const Option kDirectory = {
 const Option kForce = {
     '\0', "force", nullptr, "replace existing files",
     [](Arguments* a, const std::string&) { a->force = true; }};
+const Option kIntoData = {
+    '\0', "force", nullptr,
+    "write into an existing DIR/data, replacing the files\nthere",
+    [](Arguments* a, const std::string&) { a->force = true; }};
 const Option kStdout = {
     'O', "stdout", nullptr,
     "write the entries' bytes to standard output, in slot\norder, "
@@ -106,6 +110,14 @@ const std::vector<CommandForm>& commands() {
        "the contact sheet in a window: arrows or a click pick,\n"
        "Enter shows the picture, Escape goes back and ends",
        {&kFile}},
+      {"source",
+       "src",
+       Command::kSource,
+       false,
+       "write DIR/data and the list DIR/data/flist from which\n"
+       "scrpack, started in DIR, makes the same pack byte for\n"
+       "byte; exit status 1 when no folder can (says why)",
+       {&kDirectory, &kIntoData, &kVerbose, &kFile}},
   };
   return kCommands;
 }
@@ -250,7 +262,8 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
   }
   if (!form && !first.empty() && first[0] == '-') {
     return failed(parsed,
-                  "the command (list, check, extract, sheet or show) comes "
+                  "the command (list, check, extract, sheet, show or source) "
+                  "comes "
                   "before '" +
                       first + "'");
   }
@@ -299,7 +312,7 @@ std::string usageText() {
   text +=
       "       scrunpack --help | --version\n"
       "Lists, checks, extracts and shows the entries of a pack made by "
-      "scrpack.\n"
+      "scrpack,\nand writes the folder that scrpack makes it from.\n"
       "PACK defaults to velkoscr; - reads the pack from standard input.\n"
       "Options may stand anywhere after the command; -- ends them.\n";
   for (const CommandForm& c : commands()) {

@@ -88,7 +88,7 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{}, "no command given"},
       {{"unpack"}, "unknown command 'unpack'"},
       {{"--json", "list"},
-       "the command (list, check, extract, sheet or show) comes before "
+       "the command (list, check, extract, sheet, show or source) comes before "
        "'--json'"},
       {{"list", "a", "b"}, "list takes one pack, not 'b'"},
       {{"list", "-f", "p", "a"}, "list takes one pack, not 'a'"},
