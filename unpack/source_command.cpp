@@ -116,7 +116,7 @@ int runSource(const Arguments& arguments) {
       std::filesystem::symlink_status(data, looked).type() !=
       std::filesystem::file_type::not_found;
   if (dataExists && !arguments.force) {
-    complain(shownName(data.string()) +
+    complain(shownName(dir + "/" + kDataFolder) +
              ": exists; --force writes the source into it");
     return kExitProblems;
   }
