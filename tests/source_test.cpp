@@ -197,7 +197,8 @@ std::string roundTrip(const Tree& tree) {
 TEST(Source, RandomPacksComeBackByteForByte) {
   // Runs of scrpack spend most of their time in the final pause, so
   // several go at once.
-  const int kCases = kWindows ? 8 : 120;
+  const char* cases = std::getenv("SCRPACK_SOURCE_CASES");
+  const int kCases = cases ? std::atoi(cases) : kWindows ? 24 : 120;
   const unsigned kWorkers = 8;
   const char* given = std::getenv("SCRPACK_SOURCE_SEED");
   const uint32_t seed = given

@@ -168,7 +168,7 @@ int runSource(const Arguments& arguments) {
   std::printf(
       "%s: source in %s (%zu %s, data/flist of %zu %s); run scrpack "
       "in %s to pack it again\n",
-      packName.c_str(), shownName(data.string()).c_str(), files,
+      packName.c_str(), shownName(dir + "/" + kDataFolder).c_str(), files,
       files == 1 ? "file" : "files", names, names == 1 ? "name" : "names",
       shownName(dir).c_str());
   return kExitFine;
