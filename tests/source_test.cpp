@@ -329,6 +329,20 @@ TEST_F(SourceRun, WritesTheListLastAndKeepsToItsFolder) {
             readFile(dir_.path() / "velkoscr"));
 }
 
+#ifndef _WIN32
+TEST_F(SourceRun, NeverFollowsASymlinkOutOfItsFolder) {
+  writePack(PackBuilder().slot(1, "a.jpg", 1536, 3).data("abc").bytes());
+  fs::create_directories(dir_.path() / "out");
+  fs::create_directories(dir_.path() / "elsewhere");
+  fs::create_directory_symlink(dir_.path() / "elsewhere",
+                               dir_.path() / "out/data");
+  const ToolRun run = source({"--force"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors.find("symlink"), std::string::npos) << run.errors;
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "elsewhere"));
+}
+#endif
+
 TEST_F(SourceRun, CaseTwinsWithOtherBytes) {
   dir_.write("data/flist", "a.jpg\nA.jpg\n");
   dir_.write("data/a.jpg", "one");

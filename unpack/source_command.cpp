@@ -112,9 +112,9 @@ int runSource(const Arguments& arguments) {
   }
   const std::filesystem::path data = std::filesystem::path(dir) / kDataFolder;
   std::error_code looked;
-  const bool dataExists =
-      std::filesystem::symlink_status(data, looked).type() !=
-      std::filesystem::file_type::not_found;
+  const std::filesystem::file_type dataType =
+      std::filesystem::symlink_status(data, looked).type();
+  const bool dataExists = dataType != std::filesystem::file_type::not_found;
   if (dataExists && !arguments.force) {
     complain(shownName(dir + "/" + kDataFolder) +
              ": exists; --force writes the source into it");
@@ -122,7 +122,9 @@ int runSource(const Arguments& arguments) {
   }
   SourceRules rules;
   rules.paths = OutputTree::rules();
-  rules.ignoresCase = namesIgnoreCase(dataExists ? data.string() : dir);
+  // Where data/ is, unless it is a symlink, which is not followed.
+  rules.ignoresCase = namesIgnoreCase(
+      dataType == std::filesystem::file_type::directory ? data.string() : dir);
   const SourcePlan plan =
       planSource(pack.items(), pack.length(), pack.slotZeroUsed(), rules,
                  [&pack](const PackItem& a, const PackItem& b) {

@@ -61,14 +61,6 @@ SourcePlan planSource(const std::vector<PackItem>& items, int64_t length,
                       bool slotZeroUsed, const SourceRules& rules,
                       const SameBytes& sameBytes);
 
-// The list file that makes scrpack read |names|, in order: LF line ends,
-// an extra CR where a name ends in one, a UTF-8 byte order mark where the
-// first name starts like a mark.
-std::string listText(const std::vector<std::string>& names);
-
-// The names scrpack's list reader reads from the list file |list|.
-std::vector<std::string> listedNames(const std::string& list);
-
 }  // namespace unpack
 }  // namespace scrpack
 

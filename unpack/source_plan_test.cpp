@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "format/pack_format.h"
+#include "unpack/source_list.h"
 
 namespace scrpack {
 namespace unpack {
@@ -80,26 +81,6 @@ void expectRebuilds(const Directory& dir, const SourcePlan& plan,
     EXPECT_EQ(dir.tags.at(found->second->slot), dir.tags.at(item.slot));
     EXPECT_EQ(found->second->size, item.size);
   }
-}
-
-TEST(SourcePlan, ListGivesEveryNameBack) {
-  const std::vector<std::vector<std::string>> lists = {
-      {},
-      {""},
-      {"", "a", ""},
-      {"a\r"},
-      {"a\r\r", "b\rc", "\r"},
-      {std::string("ab\0cd", 5), std::string("x\0", 2)},
-      {"\xEF\xBB\xBFx.jpg", "y"},
-      {"\xFF\xFE", "\xFE\xFF"},
-      {"\xFE\xFFz"},
-      {"\xEF\xBB", " lead and trail "},
-      {std::string(600, 'x'), "caf\xC3\xA9.jpg", "caf\xE9.jpg"},
-  };
-  for (const std::vector<std::string>& names : lists) {
-    EXPECT_EQ(listedNames(listText(names)), names) << listText(names);
-  }
-  EXPECT_EQ(listText({"a", ""}), "a\n\n");
 }
 
 TEST(SourcePlan, EntriesAsStored) {
