@@ -231,6 +231,35 @@ TEST(Source, RandomPacksComeBackByteForByte) {
   EXPECT_EQ(exact, kCases) << "SCRPACK_SOURCE_SEED=" << seed;
 }
 
+TEST(Source, NamesTheListCanHardlyHoldComeBack) {
+  Tree marks;  // a first name that starts like a byte order mark
+  marks.list =
+      "\xEF\xBB\xBF\xEF\xBB\xBF"
+      "bom.jpg\r\n\xFF\xFE.jpg\n";
+  marks.files = {{"\xEF\xBB\xBF"
+                  "bom.jpg",
+                  "one"},
+                 {"\xFF\xFE.jpg", "two"}};
+  Tree folders;  // backslashes, dots and a folder's own name
+  folders.list = "pics\\Cat.jpg\n./pics/dog.jpg\npics/\npics\n/lead.jpg\n";
+  folders.files = {
+      {"pics/Cat.jpg", "cat"}, {"pics/dog.jpg", "dog"}, {"lead.jpg", "lead"}};
+  Tree zero;  // a zero byte ends the path, not the name
+  zero.list = std::string("ab\0cd\nAB\0ef\nab\n", 16);
+  zero.files = {{"ab", "ab"}};
+  std::vector<Tree> trees = {marks, folders, zero};
+  if (!kWindows) {
+    Tree controls;  // a CR at a name's end stays there after CR CR CR LF
+    controls.list = "cr\r\r\r\ntab\there.jpg\nmid\rdle\n";
+    controls.files = {
+        {"cr\r", "cr"}, {"tab\there.jpg", "tab"}, {"mid\rdle", "mid"}};
+    trees.push_back(controls);
+  }
+  for (const Tree& tree : trees) {
+    EXPECT_EQ(roundTrip(tree), "") << tree.list;
+  }
+}
+
 class SourceRun : public ::testing::Test {
  protected:
   void writePack(const std::string& bytes) { dir_.write("velkoscr", bytes); }
