@@ -362,10 +362,10 @@ SourcePlan Planner::run(const std::vector<PackItem>& items, int64_t length,
   plan_.list = listText(names);
   // The list must give these names back as the packer reads it.
   const std::vector<std::string> read = listedNames(plan_.list);
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (i >= read.size() || read[i] != names[i]) {
-      const int slot = i < items.size() ? items[i].slot : kRestSlot;
-      refuse(slot, i < items.size() ? items[i].name : names[i],
+  for (size_t i = 0; i < std::max(names.size(), read.size()); ++i) {
+    if (i >= read.size() || i >= names.size() || read[i] != names[i]) {
+      const bool entry = i < items.size();
+      refuse(entry ? items[i].slot : kRestSlot, entry ? items[i].name : "",
              "no list gives its name back as it is");
       plan_.files.clear();
       plan_.list.clear();
