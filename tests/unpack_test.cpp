@@ -668,9 +668,9 @@ TEST_F(UnpackCommand, List) {
        nullptr,
        2,
        "",
-       usageError(
-           "the command (list, check, extract, sheet or show) comes before "
-           "'--json'"),
+       usageError("the command (list, check, extract, sheet, show or source) "
+                  "comes before "
+                  "'--json'"),
        false},
   });
 }

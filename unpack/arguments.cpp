@@ -43,6 +43,10 @@ const Option kDirectory = {
 const Option kForce = {
     '\0', "force", nullptr, "replace existing files",
     [](Arguments* a, const std::string&) { a->force = true; }};
+const Option kIntoData = {
+    '\0', "force", nullptr,
+    "write into an existing DIR/data, replacing the files\nthere",
+    [](Arguments* a, const std::string&) { a->force = true; }};
 const Option kStdout = {
     'O', "stdout", nullptr,
     "write the entries' bytes to standard output, in slot\norder, "
@@ -113,6 +117,14 @@ const std::vector<CommandForm>& commands() {
        "Up/Down, Home, End or a click pick, the wheel scrolls,\n"
        "Enter shows the picture, Escape goes back and ends",
        {&kFileOnly}},
+      {"source",
+       "src",
+       Command::kSource,
+       false,
+       "write DIR/data and the list DIR/data/flist from which\n"
+       "scrpack, started in DIR, makes the same pack byte for\n"
+       "byte; exit status 1 when no folder can (says why)",
+       {&kDirectory, &kIntoData, &kVerbose, &kFileOnly}},
   };
   return kCommands;
 }
@@ -257,7 +269,8 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
   }
   if (!form && !first.empty() && first[0] == '-') {
     return failed(parsed,
-                  "the command (list, check, extract, sheet or show) comes "
+                  "the command (list, check, extract, sheet, show or source) "
+                  "comes "
                   "before '" +
                       first + "'");
   }
@@ -306,7 +319,7 @@ std::string usageText() {
   text +=
       "       scrunpack --help | --version\n"
       "Lists, checks, extracts and shows the entries of a pack made by "
-      "scrpack.\n"
+      "scrpack,\nand writes the folder that scrpack makes it from.\n"
       "PACK defaults to velkoscr; - reads the pack from standard input.\n"
       "A NAME is a shell pattern (*, ?, [...], \\ before one of them) for "
       "the\nstored names, quoted so that the shell leaves it; it also "

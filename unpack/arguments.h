@@ -10,7 +10,16 @@
 namespace scrpack {
 namespace unpack {
 
-enum class Command { kHelp, kVersion, kList, kCheck, kExtract, kSheet, kShow };
+enum class Command {
+  kHelp,
+  kVersion,
+  kList,
+  kCheck,
+  kExtract,
+  kSheet,
+  kShow,
+  kSource
+};
 
 enum class Verbosity { kQuiet, kNormal, kVerbose };
 
@@ -28,10 +37,10 @@ struct Arguments {
   bool longList = false;        // list -l: each picture's size too
   bool hasListDir = false;      // check --list DIR
   std::string listDir;
-  std::string outputDir = ".";               // extract -C DIR
-  bool force = false;                        // extract --force
+  std::string outputDir = ".";               // extract, source -C DIR
+  bool force = false;                        // extract, source --force
   bool toStandardOutput = false;             // extract -O
-  Verbosity verbosity = Verbosity::kNormal;  // extract -v, -q
+  Verbosity verbosity = Verbosity::kNormal;  // extract -v, -q; source -v
   std::vector<std::string> names;            // list, check, extract: patterns
   std::string sheetFile = "velkoscr.png";    // sheet -o FILE
   // What is wrong with the command line; empty when it is usable.

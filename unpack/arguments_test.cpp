@@ -92,7 +92,7 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{}, "no command given"},
       {{"unpack"}, "unknown command 'unpack'"},
       {{"--json", "list"},
-       "the command (list, check, extract, sheet or show) comes before "
+       "the command (list, check, extract, sheet, show or source) comes before "
        "'--json'"},
       {{"sheet", "a", "b"}, "sheet takes one pack, not 'b'"},
       {{"sheet", "-f", "p", "a"}, "sheet takes one pack, not 'a'"},
@@ -112,6 +112,8 @@ TEST(Arguments, UsageErrorsSayWhatIsWrong) {
       {{"sheet", "-o"}, "-o needs FILE"},
       {{"sheet", "--json"}, "unknown option '--json' for sheet"},
       {{"show", "a", "b"}, "show takes one pack, not 'b'"},
+      {{"source", "a", "b"}, "source takes one pack, not 'b'"},
+      {{"src", "-O"}, "unknown option '-O' for source"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseArguments(c.arguments).error, c.error) << c.error;
@@ -133,6 +135,13 @@ TEST(Arguments, PictureCommandsAndTheirOptions) {
   a = parseArguments({"v", "-f", "q"});
   EXPECT_EQ(a.command, Command::kShow);
   EXPECT_EQ(a.pack, "q");
+  a = parseArguments({"src", "-vC", "d", "p", "--force"});
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.command, Command::kSource);
+  EXPECT_EQ(a.outputDir, "d");
+  EXPECT_EQ(a.pack, "p");
+  EXPECT_TRUE(a.force);
+  EXPECT_EQ(a.verbosity, Verbosity::kVerbose);
 }
 
 TEST(Arguments, HelpNamesEveryCommandAndOption) {
@@ -142,8 +151,8 @@ TEST(Arguments, HelpNamesEveryCommandAndOption) {
         "  -O, --stdout ", "  -f, --file PACK ", "      --list DIR ",
         "  -C DIR ", "  -v, --verbose ", "  -q, --quiet ", "      --force ",
         "      --json ", "  -h, --help ", "      --version ",
-        "scrunpack sheet|s", "scrunpack show|v", "  -l, --long ",
-        "  -o, --output FILE "}) {
+        "scrunpack sheet|s", "scrunpack show|v", "scrunpack source|src",
+        "  -l, --long ", "  -o, --output FILE "}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   size_t start = 0;

@@ -24,6 +24,8 @@ int runCheck(const Arguments& arguments);
 int runExtract(const Arguments& arguments);
 int runSheet(const Arguments& arguments);
 int runShow(const Arguments& arguments);
+// In source_command.cpp.
+int runSource(const Arguments& arguments);
 
 }  // namespace unpack
 }  // namespace scrpack

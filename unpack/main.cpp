@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
     case scrpack::unpack::Command::kShow:
       status = scrpack::unpack::runShow(arguments);
       break;
+    case scrpack::unpack::Command::kSource:
+      status = scrpack::unpack::runSource(arguments);
+      break;
   }
   // A listing cut short by a full disk or a closed pipe is no listing.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
