@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 namespace {

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "format/utf8.h"
 #include "platform/error-win32.h"
 #include "platform/file.h"
-#include "platform/utf8.h"
 
 namespace scrpack {
 namespace platform {

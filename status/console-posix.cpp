@@ -27,8 +27,8 @@
 #include <atomic>
 #include <string>
 
+#include "format/utf8.h"
 #include "platform/signals.h"
-#include "platform/utf8.h"
 #include "status/batched_output.h"
 #include "status/console.h"
 #include "window/cp437.h"

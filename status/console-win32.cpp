@@ -22,7 +22,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 #include "status/console.h"
 #include "window/cp437.h"
 #include "window/key_ring.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 namespace unpack {

@@ -1,4 +1,4 @@
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 

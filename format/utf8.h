@@ -1,8 +1,9 @@
 // UTF-8 as names and lists may hold it: the one strict reading that the
-// list reader, the terminal and the Windows file names share. Surrogates,
-// overlong forms and code points above U+10FFFF are not UTF-8.
-#ifndef SCRPACK_PLATFORM_UTF8_H_
-#define SCRPACK_PLATFORM_UTF8_H_
+// stored names, the list reader, the terminal and the Windows file names
+// share. Surrogates, overlong forms and code points above U+10FFFF are not
+// UTF-8.
+#ifndef SCRPACK_FORMAT_UTF8_H_
+#define SCRPACK_FORMAT_UTF8_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -24,4 +25,4 @@ void appendUtf8(uint32_t codePoint, std::string* out);
 
 }  // namespace scrpack
 
-#endif  // SCRPACK_PLATFORM_UTF8_H_
+#endif  // SCRPACK_FORMAT_UTF8_H_
