@@ -37,6 +37,21 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The longest name of one file or folder that Windows file systems hold.
+constexpr size_t kMaxComponent = 255;
+
+// Whether a file or folder name in |path| is longer than a file system
+// holds. Windows calls such a file missing but then cannot create it; it
+// is refused with the system's reason instead, as POSIX systems do.
+bool componentTooLong(const std::wstring& path) {
+  size_t length = 0;
+  for (const wchar_t c : path) {
+    length = c == L'\\' || c == L'/' ? 0 : length + 1;
+    if (length > kMaxComponent) return true;
+  }
+  return false;
+}
+
 // |bytes| as the wide functions take them, read in |codePage|; empty when
 // they are not text in it.
 std::wstring widen(const std::string& bytes, UINT codePage) {
@@ -250,6 +265,9 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
   const UINT codePage = codePageOf(path);
   const std::wstring wide = widen(path, codePage);
   if (wide.empty()) return failed(OpenOutcome::kMissing, ERROR_FILE_NOT_FOUND);
+  if (componentTooLong(wide)) {
+    return failed(OpenOutcome::kRefused, ERROR_FILENAME_EXCED_RANGE);
+  }
   const bool noFollow = (flags & kNoFollow) != 0;
   const DWORD readWrite = GENERIC_READ | GENERIC_WRITE;
   if (mode == OpenMode::kRead) {
