@@ -44,9 +44,9 @@ std::set<std::string> dataFiles(const TempDir& dir) {
   return names;
 }
 
-// The stored name of |name|: lowered byte by byte, A-Z and the bytes that
-// the user's character-type locale calls upper case (on Windows that is
-// the system's code page, where the lead byte of "é" in UTF-8 is "Ã").
+// The stored name of a |name| that is not UTF-8: lowered byte by byte, A-Z
+// and the bytes that the user's character-type locale calls upper case (on
+// Windows that is the system's code page).
 std::string lowered(const std::string& name) {
   std::setlocale(LC_CTYPE, "");
   std::string out = name;
@@ -118,8 +118,9 @@ TEST(ListEncodings, EachPacksWhatItNames) {
     std::vector<Entry> entries = {{"a.jpg", "A"}};
     if (!c.ascii) {
       names.insert(names.end(), {kCafe, kNihon});
-      entries.push_back({lowered(kCafe), "CAFE"});
-      entries.push_back({lowered(kNihon), "NIHON"});
+      // UTF-8 names keep every byte but A-Z, on every system.
+      entries.push_back({kCafe, "CAFE"});
+      entries.push_back({kNihon, "NIHON"});
     }
     EXPECT_EQ(result.output, linesOf(names)) << c.what;
     EXPECT_EQ(toHex(dir.read("velkoscr")), toHex(packOf(entries))) << c.what;
