@@ -80,7 +80,7 @@ UINT codePageOf(const std::string& path) {
   return CP_UTF8;
 }
 
-std::wstring systemPath(const std::string& path) {
+std::wstring widePath(const std::string& path) {
   return widen(path, codePageOf(path));
 }
 
@@ -202,7 +202,7 @@ Opened openDiskFile(const std::wstring& path, DWORD access, DWORD creation,
 
 Opened openDiskFile(const std::string& path, DWORD access, DWORD creation,
                     bool noFollow) {
-  return openDiskFile(systemPath(path), access, creation, noFollow);
+  return openDiskFile(widePath(path), access, creation, noFollow);
 }
 
 OpenResult result(const Opened& opened, OpenOutcome outcome,
@@ -327,8 +327,12 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
                 errorText(writable.error));
 }
 
+std::filesystem::path systemPath(const std::string& path) {
+  return std::filesystem::path(widePath(path));
+}
+
 bool mayReplace(const std::string& path) {
-  const std::wstring wide = systemPath(path);
+  const std::wstring wide = widePath(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return isMissing(::GetLastError());
@@ -498,7 +502,7 @@ std::string shownPath(const std::string& path) { return path; }
 
 bool removeFile(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  return ::DeleteFileW(systemPath(path).c_str()) != 0;
+  return ::DeleteFileW(widePath(path).c_str()) != 0;
 }
 
 std::string errorText(unsigned long error) {
