@@ -62,7 +62,14 @@ class SheetLayout {
   int rows_;
 };
 
-// The label beneath a thumbnail, cut into the lines drawn.
+// The glyphs that show |name|, one byte of the font each. A name that is
+// UTF-8 text (well-formed, with a byte above 0x7F) gets one glyph per
+// character: the code page 437 glyph where the font has the character,
+// kMissingGlyph where it has none. Other names show each byte's glyph.
+std::string nameGlyphs(const std::string& name);
+constexpr unsigned char kMissingGlyph = 0xFE;  // a small square
+
+// The label beneath a thumbnail, in glyphs, cut into the lines drawn.
 std::vector<std::string> labelLines(int slot, const std::string& name);
 
 // Cuts text into lines of at most |columns| bytes, after a space where one
