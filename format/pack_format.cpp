@@ -11,11 +11,7 @@ namespace scrpack {
 std::string lowerName(const std::string& name) {
   // Lowering a UTF-8 name's bytes one by one in a single-byte locale would
   // turn lead bytes into other characters and leave no UTF-8 behind.
-  const bool utf8Text =
-      std::any_of(
-          name.begin(), name.end(),
-          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-      isUtf8(name);
+  const bool utf8Text = isUtf8Text(name);
   std::string lowered = name;
   for (char& c : lowered) {
     const unsigned char b = static_cast<unsigned char>(c);

@@ -1,5 +1,7 @@
 #include "format/utf8.h"
 
+#include <algorithm>
+
 namespace scrpack {
 
 size_t decodeUtf8(const unsigned char* bytes, size_t size,
@@ -43,6 +45,13 @@ bool isUtf8(const std::string& text) {
     i += length;
   }
   return true;
+}
+
+bool isUtf8Text(const std::string& text) {
+  const bool high = std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
+  return high && isUtf8(text);
 }
 
 void appendUtf8(uint32_t codePoint, std::string* out) {

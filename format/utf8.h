@@ -19,6 +19,11 @@ size_t decodeUtf8(const unsigned char* bytes, size_t size, uint32_t* codePoint);
 // Whether all of |text| is well-formed UTF-8.
 bool isUtf8(const std::string& text);
 
+// Whether |text| is UTF-8 text rather than plain bytes: well-formed, with a
+// byte above 0x7F. Such a name is stored lowered in A-Z alone, given to
+// Windows as its characters, and drawn a glyph per character.
+bool isUtf8Text(const std::string& text);
+
 // Appends the UTF-8 encoding of |codePoint|, at most U+10FFFF. A surrogate
 // gets the three bytes of its value, which isUtf8() rejects.
 void appendUtf8(uint32_t codePoint, std::string* out);

@@ -68,5 +68,15 @@ TEST(Utf8, EncodingRoundTrips) {
   EXPECT_FALSE(isUtf8(surrogate));
 }
 
+// Plain ASCII is no UTF-8 text: it keeps the rules of plain bytes.
+TEST(Utf8, TextIsWellFormedWithAByteAboveAscii) {
+  EXPECT_TRUE(isUtf8Text("caf\xC3\xA9.jpg"));
+  EXPECT_TRUE(isUtf8Text("\xE6\x97\xA5"));
+  EXPECT_FALSE(isUtf8Text("cafe.jpg"));
+  EXPECT_FALSE(isUtf8Text(""));
+  EXPECT_FALSE(isUtf8Text("caf\xE9.jpg"));
+  EXPECT_FALSE(isUtf8Text("\xC3\xA9\xFF"));
+}
+
 }  // namespace
 }  // namespace scrpack

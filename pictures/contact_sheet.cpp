@@ -103,12 +103,7 @@ int SheetLayout::indexAt(int x, int y) const {
 }
 
 std::string nameGlyphs(const std::string& name) {
-  const bool utf8Text =
-      std::any_of(
-          name.begin(), name.end(),
-          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-      isUtf8(name);
-  if (!utf8Text) return name;
+  if (!isUtf8Text(name)) return name;
   const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
   std::string glyphs;
   for (size_t at = 0; at < name.size();) {

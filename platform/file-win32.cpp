@@ -68,10 +68,7 @@ std::wstring widen(const std::string& bytes, UINT codePage) {
 
 // Which reading of a path's bytes the file system is asked for.
 UINT codePageOf(const std::string& path) {
-  const bool high = std::any_of(path.begin(), path.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-  });
-  if (!high || !isUtf8(path)) return CP_ACP;
+  if (!isUtf8Text(path)) return CP_ACP;
   const std::wstring ansi = widen(path, CP_ACP);
   if (::GetFileAttributesW(ansi.c_str()) != INVALID_FILE_ATTRIBUTES ||
       !isMissing(::GetLastError())) {
