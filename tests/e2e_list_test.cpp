@@ -168,6 +168,24 @@ TEST(ListEncodings, MisreadUtf16NameCreatesNothing) {
                                "\nscrpack: " + odd + problem + "\n");
 }
 
+// A list saved as UTF-16 without a byte order mark is read as bytes: every
+// line holds zero bytes, which are said, and no file is made for the
+// letters before them.
+TEST(ListEncodings, Utf16WithoutItsMarkCreatesNothing) {
+  TempDir dir;
+  dir.write("data/flist", utf16("b.jpg\r\nsun.jpg\r\n", false));
+  const ToolRun result = runTool(dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  size_t said = 0;
+  for (size_t at = result.errors.find(": zero byte in the name;");
+       at != std::string::npos;
+       at = result.errors.find(": zero byte in the name;", at + 1)) {
+    ++said;
+  }
+  EXPECT_EQ(said, 2u) << result.errors;
+  EXPECT_EQ(dataFiles(dir), (std::set<std::string>{"flist"}));
+}
+
 // A name misspelt once: the first run creates the empty file, and the
 // second does not pass it off as packed.
 TEST(ProblemsInSight, EmptyFileIsSaidOnEveryRun) {
