@@ -31,9 +31,9 @@ types:
       - id: name
         size: 40
         doc: |
-          The listed name with A-Z lowered (and, in the packer's locale,
-          upper-case letters above 0x7F), cut to 39 bytes, then zero bytes
-          up to 40. Raw bytes: no encoding is stored. Byte 39 is always 0.
+          The listed name with A-Z lowered (and, in a name that is not
+          UTF-8, the packer's locale's upper-case letters above 0x7F), cut
+          to 39 bytes, then zero bytes up to 40. Raw bytes: no encoding is stored. Byte 39 is always 0.
       - id: ofs_body
         type: s4
         doc: Where the contents begin, counted from the start of the pack.

@@ -4,15 +4,20 @@
 #include <cctype>
 #include <cstring>
 
+#include "format/utf8.h"
+
 namespace scrpack {
 
 std::string lowerName(const std::string& name) {
+  // Lowering a UTF-8 name's bytes one by one in a single-byte locale would
+  // turn lead bytes into other characters and leave no UTF-8 behind.
+  const bool utf8Text = isUtf8Text(name);
   std::string lowered = name;
   for (char& c : lowered) {
     const unsigned char b = static_cast<unsigned char>(c);
     if (b >= 'A' && b <= 'Z') {
       c = static_cast<char>(b + ('a' - 'A'));
-    } else if (b >= 0x80 && std::isupper(b)) {
+    } else if (b >= 0x80 && !utf8Text && std::isupper(b)) {
       c = static_cast<char>(static_cast<unsigned char>(std::tolower(b)));
     }
   }

@@ -44,8 +44,11 @@ struct PackEntry {
   int32_t size = 0;
 };
 
-// Listed names are stored lowered: A-Z always, bytes 0x80-0xFF where the
-// character-type locale calls them upper case. Other bytes stay.
+// Listed names are stored lowered. A name that is UTF-8 text, well-formed
+// and with a byte above 0x7F, is lowered in A-Z alone, in every locale, so
+// that its stored bytes are UTF-8 and the same on every system. Any other
+// name is lowered byte by byte: A-Z always, and the bytes 0x80-0xFF that
+// the character-type locale calls upper case.
 std::string lowerName(const std::string& name);
 
 // The name an entry holds for a name already lowered: its first

@@ -136,5 +136,47 @@ TEST(EntryName, HighBytesStayInUtf8AndC) {
   }
 }
 
+// Names lowered in a single-byte locale, where the bytes above 0x7F that
+// are capitals there would be lowered one by one.
+TEST(PackFormat, Utf8NamesAreLoweredInAToZAloneInEveryLocale) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  const char* latin1 = nullptr;
+  for (const char* name :
+       {"en_US.ISO-8859-1", "en_US.iso88591", "de_DE.ISO-8859-1", ".1252"}) {
+    if (std::setlocale(LC_CTYPE, name)) {
+      latin1 = name;
+      break;
+    }
+  }
+  if (!latin1) {
+    GTEST_SKIP() << "no Latin-1 locale here; scripts/test makes one with "
+                    "localedef";
+  }
+  struct Case {
+    const char* name;
+    const char* lowered;
+  };
+  const Case cases[] = {
+      // UTF-8 text: A-Z alone, every other byte as it was.
+      {"63 61 66 C3 A9 2E 6A 70 67", "63 61 66 C3 A9 2E 6A 70 67"},  // café
+      {"43 41 46 C3 89 32 2E 4A 50 47",  // CAFÉ2.JPG: É stays
+       "63 61 66 C3 89 32 2E 6A 70 67"},
+      {"E6 97 A5 E6 9C AC 2E 4A 50 47",  // 日本.JPG
+       "E6 97 A5 E6 9C AC 2E 6A 70 67"},
+      {"D0 A4 D0 BE D1 82 D0 BE 2E 6A 70 67",  // Фото.jpg
+       "D0 A4 D0 BE D1 82 D0 BE 2E 6A 70 67"},
+      // Not UTF-8: byte by byte in the locale, as always.
+      {"C0 D6 D7 DF 41 E0", "E0 F6 D7 DF 61 E0"},
+      {"C3 A9 C9 41", "E3 A9 E9 61"},  // UTF-8 with a stray byte
+      {"43 3A C3", "63 3A E3"},        // cut inside a character
+      {"41 42 43", "61 62 63"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(toHex(lowerName(hexBytes(c.name))), c.lowered)
+        << c.name << " in " << latin1;
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
+
 }  // namespace
 }  // namespace scrpack

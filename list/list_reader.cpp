@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 namespace {
@@ -165,7 +165,7 @@ void ListReader::decodeUtf16(const unsigned char* bytes, size_t size,
 
 void ListReader::appendCodePoint(uint32_t codePoint) {
   utf8_.clear();
-  platform::appendUtf8(codePoint, &utf8_);
+  appendUtf8(codePoint, &utf8_);
   chunk_.insert(chunk_.end(), utf8_.begin(), utf8_.end());
 }
 
@@ -277,7 +277,7 @@ void ListReader::dropRest(Dropped* dropped) {
 
 std::string ListReader::readName() {
   std::string name = readLine();
-  nameMisread_ = encoding_ != Encoding::kBytes && !platform::isUtf8(name);
+  nameMisread_ = encoding_ != Encoding::kBytes && !isUtf8(name);
   return name;
 }
 

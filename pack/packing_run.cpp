@@ -25,6 +25,18 @@ namespace {
 // inside data/.
 constexpr unsigned kInputFlags = platform::kCreateBeneath;
 
+// A name with a zero byte names the file of the bytes before it, but no
+// file is made for it: such names come from lists that are no text (UTF-16
+// without a byte order mark gives one per line).
+bool holdsZeroByte(const std::string& name) {
+  return name.find('\0') != std::string::npos;
+}
+
+platform::OpenMode inputMode(const std::string& name) {
+  return holdsZeroByte(name) ? platform::OpenMode::kRead
+                             : platform::OpenMode::kReadOrCreate;
+}
+
 // What the directory pass leaves for the copy pass besides the pack: the
 // size of every entry, a fixed 31 of them whatever the list holds.
 struct Directory {
@@ -113,9 +125,10 @@ int64_t Run::inputLength(const ListedName& listed) {
     }
     return 0;
   }
+  if (holdsZeroByte(listed.name)) problems_.say(listed.shown, kZeroByte);
   FileStream input;
-  switch (input.open(inputPath(listed.name), platform::OpenMode::kReadOrCreate,
-                     kInputFlags)) {
+  switch (
+      input.open(inputPath(listed.name), inputMode(listed.name), kInputFlags)) {
     case platform::OpenOutcome::kCreated:
     case platform::OpenOutcome::kMissing:
       problems_.say(listed.shown, kNotFound);
@@ -153,6 +166,10 @@ void Run::writeEntry(const ListedName& listed, int32_t size,
   directory_.sizes[slot] = size;
   std::memcpy(directory_.names[slot], entry.name, kEntryNameSize);
   if (empty) return;
+  // A name cut for the list's own limit has said so already.
+  if (!listed.cut && listed.name.size() > kStoredNameBytes) {
+    problems_.say(listed.shown, kNameCut);
+  }
   for (int32_t earlier = 1; earlier < slot; ++earlier) {
     if (std::memcmp(directory_.names[earlier], entry.name, kEntryNameSize) ==
         0) {
@@ -185,8 +202,7 @@ int32_t Run::copyName(const ListedName& listed, int32_t index,
   if (!opensInput(listed.name, listed.cut, listed.misread)) return 0;
   const bool described = index < kSlotCount;
   FileStream input;
-  input.open(inputPath(listed.name), platform::OpenMode::kReadOrCreate,
-             kInputFlags);
+  input.open(inputPath(listed.name), inputMode(listed.name), kInputFlags);
   const int64_t length = input.length();
   const int32_t fitted = fittedSize(dataOffset, length);
   // A file with an entry takes exactly the entry's size, cut or padded,

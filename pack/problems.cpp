@@ -13,12 +13,16 @@ constexpr char kErrorPrefix[] = "scrpack: ";
 
 const char kNameTooLong[] = "name too long; packed with size 0";
 const char kNotUtf16[] = "not UTF-16 in the list; packed with size 0";
+const char kZeroByte[] =
+    "zero byte in the name; the file is looked for up to it, never created";
 const char kNotFound[] = "not found; packed with size 0";
 const char kCannotBeRead[] = "cannot be read; packed with size 0";
 const char kEmptyName[] = "packed with size 0";
 const char kEmptyFile[] = "empty; packed with size 0";
 const char kTooLarge[] = "too large; packed with size 0";
 const char kNoSlotLeft[] = "no directory slot left; packed without an entry";
+const char kNameCut[] =
+    "cut to 39 bytes in its entry; a reader finds it only by those";
 const char kSameEntryName[] = "same entry name as an earlier file";
 const char kChangedWhilePacking[] =
     "changed while packing; packed as its entry says";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "format/utf8.h"
+#include "window/cp437.h"
 #include "window/font.h"
 
 namespace scrpack {
@@ -87,10 +89,24 @@ int SheetLayout::indexAt(int x, int y) const {
   return index < count_ ? static_cast<int>(index) : -1;
 }
 
+std::string nameGlyphs(const std::string& name) {
+  if (!isUtf8Text(name)) return name;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  std::string glyphs;
+  for (size_t at = 0; at < name.size();) {
+    uint32_t codePoint = 0;
+    at += decodeUtf8(bytes + at, name.size() - at, &codePoint);
+    const int glyph = unicodeToCp437(codePoint);
+    glyphs.push_back(static_cast<char>(glyph < 0 ? kMissingGlyph : glyph));
+  }
+  return glyphs;
+}
+
 std::vector<std::string> labelLines(int slot, const std::string& name,
                                     size_t columns) {
-  // Names are cut, never broken at spaces: every byte of them is shown.
-  const std::string text = std::to_string(slot) + " " + name;
+  // Names are cut, never broken at spaces: every character of them is
+  // shown.
+  const std::string text = std::to_string(slot) + " " + nameGlyphs(name);
   std::vector<std::string> out;
   if (columns == 0) return out;
   for (size_t at = 0; at < text.size() && out.size() < SheetLayout::kTextLines;

@@ -62,8 +62,15 @@ class SheetLayout {
   int rows_;
 };
 
-// The label beneath a thumbnail, cut into the lines drawn, each of at most
-// |columns| characters.
+// The glyphs that show |name|, one byte of the font each. A name that is
+// UTF-8 text (well-formed, with a byte above 0x7F) gets one glyph per
+// character: the code page 437 glyph where the font has the character,
+// kMissingGlyph where it has none. Other names show each byte's glyph.
+std::string nameGlyphs(const std::string& name);
+constexpr unsigned char kMissingGlyph = 0xFE;  // a small square
+
+// The label beneath a thumbnail, in glyphs, cut into the lines drawn, each
+// of at most |columns| characters.
 std::vector<std::string> labelLines(
     int slot, const std::string& name,
     size_t columns = static_cast<size_t>(SheetLayout::kTextColumns));

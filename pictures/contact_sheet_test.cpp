@@ -60,13 +60,40 @@ TEST(ContactSheet, TextIsCutIntoLinesAtSpacesWherePossible) {
                                       std::string(18, 'n')}));
 }
 
+TEST(ContactSheet, Utf8NamesShowOneGlyphPerCharacter) {
+  struct Case {
+    const char* name;
+    const char* glyphs;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9.jpg", "caf\x82.jpg"},  // é
+      {"Stra\xC3\x9F"
+       "e \xC2\xA3",
+       "Stra\xE1"
+       "e \x9C"},                                        // ß, £
+      {"\xCE\xA9\xCE\xB1", "\xEA\xE0"},                  // Greek Ω, α
+      {"\xE6\x97\xA5\xE6\x9C\xAC.jpg", "\xFE\xFE.jpg"},  // not in the font
+      {"caf\xE9.jpg", "caf\xE9.jpg"},  // no UTF-8: the byte's own glyph
+      {"\xC3\xA9\xFF", "\xC3\xA9\xFF"},
+      {"plain.jpg", "plain.jpg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nameGlyphs(c.name), c.glyphs) << c.name;
+  // Lines are cut by characters, not bytes.
+  const std::string e = "\xC3\xA9";
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += e;
+  EXPECT_EQ(labelLines(1, name),
+            (std::vector<std::string>{"1 " + std::string(22, '\x82'),
+                                      std::string(8, '\x82')}));
+}
+
 TEST(ContactSheet, ThumbnailsCentredLabelsInTheFontProblemsMarked) {
   std::vector<SheetEntry> entries(2);
   entries[0].slot = 1;
   entries[0].name = "red.jpg";
   entries[0].thumbnail = plain(100, 50, 0xFF0000);
   entries[1].slot = 2;
-  entries[1].name = "bad.jpg";
+  entries[1].name = "caf\xC3\xA9.jpg";
   entries[1].problem = "not a JPEG picture";
   const Pixels sheet = drawSheet(entries);
   const SheetLayout layout(2);
@@ -82,7 +109,9 @@ TEST(ContactSheet, ThumbnailsCentredLabelsInTheFontProblemsMarked) {
   layout.textOrigin(0, 0, &x, &y);
   EXPECT_TRUE(textAt(sheet, x, y, "1 red.jpg", kSheetText));
   layout.textOrigin(1, 0, &x, &y);
-  EXPECT_TRUE(textAt(sheet, x, y, "2 bad.jpg", kSheetText));
+  // The label of a UTF-8 name, pixel for pixel that of its code page 437
+  // glyphs.
+  EXPECT_TRUE(textAt(sheet, x, y, "2 caf\x82.jpg", kSheetText));
   const Rect marked = layout.thumbBox(1);
   EXPECT_EQ(sheet.at(marked.x, marked.y), kProblemEdge);
   EXPECT_EQ(sheet.at(marked.x + marked.width / 2, marked.y + marked.height - 8),

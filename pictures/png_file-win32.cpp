@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/png_file.h"
+#include "platform/file.h"
 
 namespace scrpack {
 namespace {
@@ -43,15 +44,6 @@ class ComScope {
  private:
   HRESULT result_;
 };
-
-std::wstring widened(const std::string& path) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], n);
-  wide.resize(static_cast<size_t>(n - 1));
-  return wide;
-}
 
 // Each step's failure names the step.
 bool encode(const std::wstring& path, const Pixels& picture,
@@ -114,7 +106,7 @@ bool writePng(const std::string& path, const Pixels& picture,
     *error = "COM cannot be started";
     return false;
   }
-  const std::wstring wide = widened(path);
+  const std::wstring wide = platform::systemPath(path).wstring();
   bool written = !wide.empty() && encode(wide, picture, error);
   if (wide.empty()) *error = "cannot be written";
   if (!written) DeleteFileW(wide.c_str());

@@ -456,6 +456,10 @@ void removeStaleReplacements(const std::string& target) {
   ::closedir(dir);
 }
 
+std::filesystem::path systemPath(const std::string& path) {
+  return std::filesystem::path(path);
+}
+
 std::string shownPath(const std::string& path) { return nativePath(path); }
 
 bool removeFile(const std::string& path) {

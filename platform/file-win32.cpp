@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "format/utf8.h"
 #include "platform/error-win32.h"
 #include "platform/file.h"
-#include "platform/utf8.h"
 
 namespace scrpack {
 namespace platform {
@@ -37,6 +37,21 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// The longest name of one file or folder that Windows file systems hold.
+constexpr size_t kMaxComponent = 255;
+
+// Whether a file or folder name in |path| is longer than a file system
+// holds. Windows calls such a file missing but then cannot create it; it
+// is refused with the system's reason instead, as POSIX systems do.
+bool componentTooLong(const std::wstring& path) {
+  size_t length = 0;
+  for (const wchar_t c : path) {
+    length = c == L'\\' || c == L'/' ? 0 : length + 1;
+    if (length > kMaxComponent) return true;
+  }
+  return false;
+}
+
 // |bytes| as the wide functions take them, read in |codePage|; empty when
 // they are not text in it.
 std::wstring widen(const std::string& bytes, UINT codePage) {
@@ -53,10 +68,7 @@ std::wstring widen(const std::string& bytes, UINT codePage) {
 
 // Which reading of a path's bytes the file system is asked for.
 UINT codePageOf(const std::string& path) {
-  const bool high = std::any_of(path.begin(), path.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-  });
-  if (!high || !isUtf8(path)) return CP_ACP;
+  if (!isUtf8Text(path)) return CP_ACP;
   const std::wstring ansi = widen(path, CP_ACP);
   if (::GetFileAttributesW(ansi.c_str()) != INVALID_FILE_ATTRIBUTES ||
       !isMissing(::GetLastError())) {
@@ -65,7 +77,7 @@ UINT codePageOf(const std::string& path) {
   return CP_UTF8;
 }
 
-std::wstring systemPath(const std::string& path) {
+std::wstring widePath(const std::string& path) {
   return widen(path, codePageOf(path));
 }
 
@@ -187,7 +199,7 @@ Opened openDiskFile(const std::wstring& path, DWORD access, DWORD creation,
 
 Opened openDiskFile(const std::string& path, DWORD access, DWORD creation,
                     bool noFollow) {
-  return openDiskFile(systemPath(path), access, creation, noFollow);
+  return openDiskFile(widePath(path), access, creation, noFollow);
 }
 
 OpenResult result(const Opened& opened, OpenOutcome outcome,
@@ -250,6 +262,9 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
   const UINT codePage = codePageOf(path);
   const std::wstring wide = widen(path, codePage);
   if (wide.empty()) return failed(OpenOutcome::kMissing, ERROR_FILE_NOT_FOUND);
+  if (componentTooLong(wide)) {
+    return failed(OpenOutcome::kRefused, ERROR_FILENAME_EXCED_RANGE);
+  }
   const bool noFollow = (flags & kNoFollow) != 0;
   const DWORD readWrite = GENERIC_READ | GENERIC_WRITE;
   if (mode == OpenMode::kRead) {
@@ -309,8 +324,12 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
                 errorText(writable.error));
 }
 
+std::filesystem::path systemPath(const std::string& path) {
+  return std::filesystem::path(widePath(path));
+}
+
 bool mayReplace(const std::string& path) {
-  const std::wstring wide = systemPath(path);
+  const std::wstring wide = widePath(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return isMissing(::GetLastError());
@@ -480,7 +499,7 @@ std::string shownPath(const std::string& path) { return path; }
 
 bool removeFile(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  return ::DeleteFileW(systemPath(path).c_str()) != 0;
+  return ::DeleteFileW(widePath(path).c_str()) != 0;
 }
 
 std::string errorText(unsigned long error) {

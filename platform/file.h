@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,12 @@ void removeStaleReplacements(const std::string& target);
 // file in place of right now (not a directory; on Windows also not
 // read-only and not held open without leave to delete it).
 bool mayReplace(const std::string& path);
+
+// |path|'s bytes as the system's own functions take a name: on Windows
+// read as openFile() reads them (in the ANSI code page where that names
+// something, else as UTF-8 where they are UTF-8 with a byte above 0x7F),
+// elsewhere as they are.
+std::filesystem::path systemPath(const std::string& path);
 
 // |path| as the user knows it: with the platform's own separator.
 std::string shownPath(const std::string& path);

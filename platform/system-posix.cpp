@@ -57,6 +57,11 @@ void beep(int32_t /*frequencyHz*/, int32_t milliseconds) {
 
 uint32_t processId() { return static_cast<uint32_t>(::getpid()); }
 
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  if (argc < 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::string programPath(size_t maxChars) {
   char buffer[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);

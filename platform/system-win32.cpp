@@ -1,8 +1,13 @@
 #include <windows.h>
+// CommandLineToArgvW
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system.h"
@@ -59,6 +64,30 @@ void beep(int32_t frequencyHz, int32_t milliseconds) {
 }
 
 uint32_t processId() { return ::GetCurrentProcessId(); }
+
+std::vector<std::string> commandArguments(int argc, char** argv) {
+  // The narrow arguments hold each character the code page lacks as '?'.
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!wide) {
+    if (argc < 1) return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+  }
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) {
+    const int length = static_cast<int>(std::wcslen(wide[i]));
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], length, nullptr,
+                                           0, nullptr, nullptr);
+    std::string argument(static_cast<size_t>(std::max(size, 0)), '\0');
+    if (size > 0) {
+      ::WideCharToMultiByte(CP_UTF8, 0, wide[i], length, &argument[0], size,
+                            nullptr, nullptr);
+    }
+    arguments.push_back(std::move(argument));
+  }
+  ::LocalFree(wide);
+  return arguments;
+}
 
 std::string programPath(size_t maxChars) {
   // GetModuleFileNameA cuts the path to the room it is given, less the

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace scrpack {
 namespace platform {
@@ -14,6 +15,11 @@ namespace platform {
 // gives every missing standard stream a place that swallows what it gets,
 // so that no file the process opens can take a standard stream's place.
 void prepareProcess();
+
+// The program's arguments after its name, as bytes. On Windows they are
+// read from the wide command line and given as UTF-8, so that a name typed
+// there arrives whole whatever the code page; elsewhere they are |argv|.
+std::vector<std::string> commandArguments(int argc, char** argv);
 
 // Sleeps at least |microseconds|; where the system sleeps in whole
 // milliseconds, rounded up to the next one.

@@ -78,9 +78,10 @@ struct PackView {
 // How find() lowers the name it is given.
 enum class NameCase {
   kAToZ,    // only A-Z, as in every locale
-  kLocale,  // also the bytes above 0x7F that the caller's character-type
-            // locale calls upper case, as the packer does in that locale
-            // (setlocale must not run on another thread meanwhile)
+  kLocale,  // also, in a name that is not UTF-8, the bytes above 0x7F that
+            // the caller's character-type locale calls upper case, as the
+            // packer does in that locale (setlocale must not run on another
+            // thread meanwhile)
 };
 
 class PackReader {

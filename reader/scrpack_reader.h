@@ -82,8 +82,9 @@ scrpack_reader_entry(const scrpack_reader* reader, int slot, const char** name,
 SCRPACK_READER_API int scrpack_reader_find(const scrpack_reader* reader,
                                            const char* name);
 /* The same for |size| bytes of |name|, which may hold zero bytes; with
- * |locale_case| non-zero also lowering the bytes above 0x7F that the
- * caller's LC_CTYPE locale calls upper case, as scrpack did in it. */
+ * |locale_case| non-zero also lowering, in a name that is not UTF-8, the
+ * bytes above 0x7F that the caller's LC_CTYPE locale calls upper case, as
+ * scrpack did in it. */
 SCRPACK_READER_API int scrpack_reader_find_bytes(const scrpack_reader* reader,
                                                  const char* name, size_t size,
                                                  int locale_case);

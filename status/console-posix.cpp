@@ -27,8 +27,8 @@
 #include <atomic>
 #include <string>
 
+#include "format/utf8.h"
 #include "platform/signals.h"
-#include "platform/utf8.h"
 #include "status/batched_output.h"
 #include "status/console.h"
 #include "window/cp437.h"
@@ -112,7 +112,7 @@ class TerminalSurface final : public TextSurface {
     *cells = 1;
     uint32_t codePoint;
     const size_t length =
-        bytes[0] < 0x80 ? 1 : platform::decodeUtf8(bytes, size, &codePoint);
+        bytes[0] < 0x80 ? 1 : decodeUtf8(bytes, size, &codePoint);
     if (length < 2) return 1;
     // Controls, combining and format characters (wcwidth() below 1) would
     // join or move what is around them: their bytes show as glyphs.
@@ -145,7 +145,7 @@ class TerminalSurface final : public TextSurface {
       if (length > 1) {
         out_.append(reinterpret_cast<const char*>(bytes + i), length);
       } else {
-        platform::appendUtf8(cp437ToUnicode(bytes[i]), &out_);
+        appendUtf8(cp437ToUnicode(bytes[i]), &out_);
       }
       oneCellEach = false;
       i += static_cast<int>(length);
@@ -291,7 +291,7 @@ void parseKeys(const std::string& in, bool utf8, std::vector<uint32_t>* codes) {
     }
     if (utf8 && b >= 0x80) {
       // A byte that is not UTF-8 is a key of its own.
-      const platform::Utf8Character c = platform::readUtf8Character(in, i);
+      const Utf8Character c = readUtf8Character(in, i);
       const int cp = c.wellFormed ? unicodeToCp437(c.codePoint) : b;
       codes->push_back(cp >= 0
                            ? static_cast<uint32_t>(cp)

@@ -22,7 +22,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 #include "status/console.h"
 #include "window/cp437.h"
 #include "window/key_ring.h"
@@ -104,7 +104,7 @@ class Win32Surface final : public TextSurface {
     *cells = 1;
     uint32_t codePoint;
     const size_t length =
-        bytes[0] < 0x80 ? 1 : platform::decodeUtf8(bytes, size, &codePoint);
+        bytes[0] < 0x80 ? 1 : decodeUtf8(bytes, size, &codePoint);
     if (length < 2) return 1;
     const int width = consoleCells(codePoint);
     if (width == 0) return 1;
@@ -215,7 +215,7 @@ class Win32Surface final : public TextSurface {
       cell.Attributes = attributes;
       if (length > 1) {
         uint32_t codePoint = 0;
-        platform::decodeUtf8(bytes + i, length, &codePoint);
+        decodeUtf8(bytes + i, length, &codePoint);
         cell.Char.UnicodeChar = static_cast<WCHAR>(codePoint);
       } else {
         cell.Char.UnicodeChar = static_cast<WCHAR>(cp437ToUnicode(bytes[i]));

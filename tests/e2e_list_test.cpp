@@ -44,9 +44,9 @@ std::set<std::string> dataFiles(const TempDir& dir) {
   return names;
 }
 
-// The stored name of |name|: lowered byte by byte, A-Z and the bytes that
-// the user's character-type locale calls upper case (on Windows that is
-// the system's code page, where the lead byte of "é" in UTF-8 is "Ã").
+// The stored name of a |name| that is not UTF-8: lowered byte by byte, A-Z
+// and the bytes that the user's character-type locale calls upper case (on
+// Windows that is the system's code page).
 std::string lowered(const std::string& name) {
   std::setlocale(LC_CTYPE, "");
   std::string out = name;
@@ -118,8 +118,9 @@ TEST(ListEncodings, EachPacksWhatItNames) {
     std::vector<Entry> entries = {{"a.jpg", "A"}};
     if (!c.ascii) {
       names.insert(names.end(), {kCafe, kNihon});
-      entries.push_back({lowered(kCafe), "CAFE"});
-      entries.push_back({lowered(kNihon), "NIHON"});
+      // UTF-8 names keep every byte but A-Z, on every system.
+      entries.push_back({kCafe, "CAFE"});
+      entries.push_back({kNihon, "NIHON"});
     }
     EXPECT_EQ(result.output, linesOf(names)) << c.what;
     EXPECT_EQ(toHex(dir.read("velkoscr")), toHex(packOf(entries))) << c.what;
@@ -165,6 +166,24 @@ TEST(ListEncodings, MisreadUtf16NameCreatesNothing) {
             packOf({{lowered(misread), ""}, {lowered(odd), ""}}));
   EXPECT_EQ(result.errors, "scrpack: " + misread + problem +
                                "\nscrpack: " + odd + problem + "\n");
+}
+
+// A list saved as UTF-16 without a byte order mark is read as bytes: every
+// line holds zero bytes, which are said, and no file is made for the
+// letters before them.
+TEST(ListEncodings, Utf16WithoutItsMarkCreatesNothing) {
+  TempDir dir;
+  dir.write("data/flist", utf16("b.jpg\r\nsun.jpg\r\n", false));
+  const ToolRun result = runTool(dir.path());
+  EXPECT_EQ(result.exitCode, 1);
+  size_t said = 0;
+  for (size_t at = result.errors.find(": zero byte in the name;");
+       at != std::string::npos;
+       at = result.errors.find(": zero byte in the name;", at + 1)) {
+    ++said;
+  }
+  EXPECT_EQ(said, 2u) << result.errors;
+  EXPECT_EQ(dataFiles(dir), (std::set<std::string>{"flist"}));
 }
 
 // A name misspelt once: the first run creates the empty file, and the

@@ -109,8 +109,10 @@ TEST(ProblemLines, SeveralForOneNameComeInTableOrder) {
   list += p1 + "\n" + p2 + "\n\n\nlost\n";
   directoryPass.insert(
       directoryPass.end(),
-      {p1, p1 + ": not found; packed with size 0", p2,
-       p2 + ": not found; packed with size 0",
+      {p1, p1 + ": not found; packed with size 0",
+       p1 + ": cut to 39 bytes in its entry; a reader finds it only by those",
+       p2, p2 + ": not found; packed with size 0",
+       p2 + ": cut to 39 bytes in its entry; a reader finds it only by those",
        p2 + ": same entry name as an earlier file", "",
        "(empty line): packed with size 0", "",
        "(empty line): packed with size 0", "lost",

@@ -151,36 +151,77 @@ TEST_F(PackRun, MissingInputIsCreatedEmptyAndTakesNoRoom) {
 
 TEST_F(PackRun, InputsThatCannotBeOpenedCountAsEmpty) {
   // A directory, an empty name (the data directory itself), a path through
-  // a directory that does not exist, and a name cut by a zero byte.
+  // a directory that does not exist, and names cut by a zero byte, one of
+  // a file that is there and one of a file that is not, which is never
+  // made.
   dir_.write("data/flist",
-             std::string("sub\n\nnodir/x.jpg\nab\0cd\nlast\n", 27));
+             std::string("sub\n\nnodir/x.jpg\nab\0cd\nx\0y.jpg\nlast\n", 35));
   fs::create_directories(dir_.path() / "data" / "sub");
   dir_.write("data/ab", "AB");
   dir_.write("data/last", "L");
   const ToolRun result = runWithProblems();
   const std::string cut("ab\0cd", 5);
+  const std::string missing("x\0y.jpg", 7);
+  const std::string zeroByte =
+      ": zero byte in the name; the file is looked for up to it, never "
+      "created";
   EXPECT_EQ(result.output,
             passes({"sub",
                     "sub: cannot be read (" + isADirectory() +
                         "); packed with size 0",
                     "", "(empty line): packed with size 0", "nodir/x.jpg",
-                    "nodir/x.jpg: not found; packed with size 0", cut, "last"},
-                   {"sub", "", "nodir/x.jpg", cut, "last"}));
+                    "nodir/x.jpg: not found; packed with size 0", cut,
+                    cut + zeroByte, missing, missing + zeroByte,
+                    missing + ": not found; packed with size 0", "last"},
+                   {"sub", "", "nodir/x.jpg", cut, missing, "last"}));
   EXPECT_EQ(pack(), packOf({{"sub", ""},
                             {"", ""},
                             {"nodir/x.jpg", ""},
                             {std::string("ab\0cd", 5), "AB"},
+                            {missing, ""},
                             {"last", "L"}}));
   EXPECT_FALSE(dir_.exists("data/nodir"));
+  EXPECT_FALSE(dir_.exists("data/x"));
   EXPECT_TRUE(fs::is_directory(dir_.path() / "data" / "sub"));
 }
 
-TEST_F(PackRun, LongNamesKeepThirtyNineBytes) {
+// A file name longer than a file system holds can neither be there nor be
+// made: one verdict with the system's reason, on every system, and nothing
+// created. A path of the same length in short names is merely not found.
+TEST_F(PackRun, NameTooLongForTheSystemCannotBeRead) {
+  const std::string longName = std::string(596, 'n') + ".jpg";
+  std::string deepName;
+  for (int i = 0; i < 60; ++i) deepName += "folder/a/";
+  deepName += "x.jpg";
+  dir_.write("data/flist", longName + "\n" + deepName + "\n");
+  const std::string cut =
+      ": cut to 39 bytes in its entry; a reader finds it only by those";
+  EXPECT_EQ(
+      runWithProblems().output,
+      passes({longName,
+              longName + ": cannot be read (" + systemReason(36, 206) +
+                  "); packed with size 0",
+              longName + cut, deepName,
+              deepName + ": not found; packed with size 0", deepName + cut},
+             {longName, deepName}));
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir_.path() / "data"),
+                                  fs::directory_iterator()),
+            std::vector<fs::path>{dir_.path() / "data" / "flist"});
+}
+
+TEST_F(PackRun, LongNamesKeepThirtyNineBytesAndSaySo) {
+  const std::string name39 = std::string(38, 'N') + "X";
   const std::string name40 = std::string(39, 'N') + "X";
-  dir_.write("data/flist", name40 + "\n");
+  dir_.write("data/flist", name39 + "\n" + name40 + "\n");
+  dir_.write("data/" + name39, "y");
   dir_.write("data/" + name40, "z");
-  run();
-  EXPECT_EQ(pack(), packOf({{std::string(39, 'n'), "z"}}));
+  EXPECT_EQ(runWithProblems().output,
+            passes({name39, name40,
+                    name40 + ": cut to 39 bytes in its entry; a reader finds "
+                             "it only by those"},
+                   {name39, name40}));
+  EXPECT_EQ(pack(), packOf({{std::string(38, 'n') + "x", "y"},
+                            {std::string(39, 'n'), "z"}}));
 }
 
 TEST_F(PackRun, DirectoryIsFullAfterThirtyOneEntries) {

@@ -97,13 +97,23 @@ fs::path windowsPath(std::string path) {
   return path;
 }
 
+// An argument as a user types it: UTF-8 as its characters, other bytes
+// as the ANSI code page's.
 std::wstring widen(const std::string& text) {
   if (text.empty()) return std::wstring();
-  const int size = ::MultiByteToWideChar(
-      CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int length = static_cast<int>(text.size());
+  UINT codePage = CP_UTF8;
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  int size =
+      ::MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+  if (size <= 0) {
+    codePage = CP_ACP;
+    flags = 0;
+    size =
+        ::MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
+  }
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                        &wide[0], size);
+  ::MultiByteToWideChar(codePage, flags, text.data(), length, &wide[0], size);
   return wide;
 }
 

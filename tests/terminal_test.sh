@@ -67,7 +67,8 @@ check "key during packing ends the pause at once" test "$millis" -lt 3000
 check "key during packing: pack written" test "$(stat -c %s "$work/velkoscr")" = 1540
 
 # Lists l1 to l11 and then the given names, every file existing so that no
-# problem line moves the rows.
+# problem line moves the rows of the copy pass. A name longer than an entry
+# holds is said as cut in the directory pass, and the run exits with 1.
 list_after_eleven() {
   { for i in $(seq 11); do printf 'l%d\r\n' "$i"; done
     printf '%s\r\n' "$@"; } > "$work/data/flist"
@@ -85,7 +86,7 @@ bottom_rows() {
 full=$(printf 'w%.0s' $(seq 60))
 list_after_eleven "$full" after
 run_in_pane ""
-check "full bottom row: exit status 0" test "$status" = 0
+check "full bottom row: exit status 1, for the long name cut in its entry" test "$status" = 1
 check "full bottom row: the name, one empty row, the next line" \
   test "$(bottom_rows)" = "$full||after|Jpeg files are packed to velkoscr"
 
@@ -95,7 +96,7 @@ check "full bottom row: the name, one empty row, the next line" \
 short=$(printf 'v%.0s' $(seq 59))
 list_after_eleven "$(printf '\xe9 theta')" "$short" next
 run_in_pane ""
-check "glyph and short rows: exit status 0" test "$status" = 0
+check "glyph and short rows: exit status 1, for the long name cut in its entry" test "$status" = 1
 check "glyph and short rows: each line at column 0 of its row" \
   test "$(bottom_rows)" = "Θ theta|$short|next|Jpeg files are packed to velkoscr"
 # The same where the terminal driver turns every CR written into a line feed.
@@ -120,7 +121,7 @@ printf 'a\a\r\nb\a\r\nc\a\r\nd\a\r\n%s\r\n' "$wide" > "$work/data/flist"
 for name in a b c d; do printf x > "$work/data/$name"$'\a'; done
 printf x > "$work/data/$wide"
 run_in_pane "" 0.4 80
-check "resized: exit status 0" test "$status" = 0
+check "resized: exit status 1, for the long name cut in its entry" test "$status" = 1
 check "resized: the long name on one row of the wider terminal" \
   grep -qx "$wide" <<< "$screen"
 
@@ -135,7 +136,7 @@ list_after_eleven $'caf\xc3\xa9.jpg' "$accents" "$cjk" $'bad\xfe'
 run_in_pane ""
 pane_columns=
 echo "$screen" | sed 's/^/  | /'
-check "UTF-8: exit status 0" test "$status" = 0
+check "UTF-8: exit status 1, for the long name cut in its entry" test "$status" = 1
 check "UTF-8: the accented name as characters" grep -qx 'café.jpg' <<< "$screen"
 check "UTF-8: 80 accented letters fill a row" \
   grep -qx "$(printf 'é%.0s' $(seq 80))" <<< "$screen"

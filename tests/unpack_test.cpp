@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "reader/pack_reader.h"
 #include "tests/json_value.h"
 #include "tests/pack_builder.h"
 #include "tests/process.h"
@@ -154,6 +156,99 @@ TEST_F(Unpack, RoundTripThroughThePacker) {
     EXPECT_EQ(dir_.read(std::string("out/") + stored[i]), tree[i].contents)
         << stored[i];
   }
+}
+
+// UTF-8 names keep their bytes on the whole road, on every system and in a
+// single-byte locale (code page 1252 under wine): the pack stores them as
+// UTF-8 lowered in A-Z, a reader and check find them by the listed name,
+// and extract writes them under the same characters, as do a pack, a
+// folder and a sheet named in them on the command line.
+TEST_F(Unpack, Utf8NamesKeepTheirBytesFromTheListToTheExtractedFiles) {
+  struct Name {
+    const char* listed;
+    const char* stored;
+  };
+  const Name names[] = {
+      {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg"},
+      {"CAF\xC3\x89"
+       "2.jpg",
+       "caf\xC3\x89"
+       "2.jpg"},  // É is no A-Z
+      {"\xE6\x97\xA5\xE6\x9C\xAC.jpg", "\xE6\x97\xA5\xE6\x9C\xAC.jpg"},
+      {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE/\xD0\x94\xD0\xBE\xD0\xBC.JPG",
+       "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE/\xD0\x94\xD0\xBE\xD0\xBC.jpg"},
+      {"holiday/beach/sunset_over_the_sea_2024_final.jpg",
+       "holiday/beach/sunset_over_the_sea_2024_"},
+  };
+  const auto at = [this](const std::string& utf8) {
+    return dir_.path() / fs::u8path(utf8);
+  };
+  std::string list;
+  for (const Name& name : names) {
+    list += std::string(name.listed) + "\r\n";
+    fs::create_directories(
+        at(std::string("data/") + name.listed).parent_path());
+    writeFile(at(std::string("data/") + name.listed), tinyJpeg() + name.listed);
+  }
+  dir_.write("data/flist", list);
+  const std::vector<std::string> latin1 = {"LC_ALL=en_US.ISO-8859-1"};
+  ToolOptions packer;
+  packer.environment = latin1;
+  const ToolRun packed = runTool(dir_.path(), packer);
+  EXPECT_EQ(packed.exitCode, 1);
+  EXPECT_EQ(packed.errors,
+            "scrpack: holiday/beach/sunset_over_the_sea_2024_final.jpg: cut "
+            "to 39 bytes in its entry; a reader finds it only by those\n");
+
+  const JsonValue entries = json({"list", "--json"}, 0);
+  ASSERT_EQ(entries.items.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(fromHex(entries.items[i]["name_hex"].text), names[i].stored)
+        << names[i].listed;
+  }
+
+  // A reader finds each by its listed name, also lowering as the packer
+  // did in a single-byte locale.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  for (const char* locale : {"en_US.ISO-8859-1", "en_US.iso88591", ".1252"}) {
+    if (std::setlocale(LC_CTYPE, locale)) break;
+  }
+  PackReader reader;
+  ASSERT_EQ(reader.open(dir_.path() / "velkoscr"), PackError::kNone);
+  for (size_t i = 0; i < std::size(names); ++i) {
+    for (const NameCase nameCase : {NameCase::kAToZ, NameCase::kLocale}) {
+      const PackItem* found = reader.find(names[i].listed, nameCase);
+      ASSERT_NE(found, nullptr) << names[i].listed;
+      EXPECT_EQ(found->slot, static_cast<int>(i + 1)) << names[i].listed;
+    }
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  const ToolRun checked = unpack({"check", "--list", "."}, nullptr, latin1);
+  EXPECT_EQ(checked.exitCode, 0) << checked.output;
+  EXPECT_EQ(checked.output, "velkoscr: 5 entries, 0 problems, 0 warnings\n");
+
+  fs::create_directory(dir_.path() / "out");
+  const ToolRun extracted = unpack({"extract", "-C", "out"}, nullptr, latin1);
+  EXPECT_EQ(extracted.exitCode, 0) << extracted.errors;
+  for (const Name& name : names) {
+    const fs::path file = at(std::string("out/") + name.stored);
+    EXPECT_TRUE(fs::is_regular_file(file)) << name.stored;
+  }
+  EXPECT_EQ(readFile(at("out/caf\xC3\xA9.jpg")), tinyJpeg() + names[0].listed);
+
+  // A pack, a folder, a NAME and a sheet named in UTF-8 on the command line.
+  const std::string folder = "\xC3\x9Ctest";  // Ütest
+  fs::create_directory(at(folder));
+  fs::copy_file(dir_.path() / "velkoscr", at(folder + "/velkoscr"));
+  EXPECT_EQ(unpack({"list", folder + "/velkoscr"}).exitCode, 0);
+  const ToolRun one = unpack({"extract", folder + "/velkoscr", "-C", folder,
+                              "\xE6\x97\xA5\xE6\x9C\xAC.jpg"});
+  EXPECT_EQ(one.exitCode, 0) << one.errors;
+  EXPECT_EQ(readFile(at(folder + "/\xE6\x97\xA5\xE6\x9C\xAC.jpg")),
+            tinyJpeg() + names[2].listed);
+  const std::string sheet = folder + "/\xE6\x97\xA5\xE6\x9C\xAC.png";
+  EXPECT_EQ(unpack({"sheet", folder + "/velkoscr", "-o", sheet}).exitCode, 0);
+  EXPECT_TRUE(fs::is_regular_file(at(sheet)));
 }
 
 TEST_F(Unpack, CheckComparesWithTheListAsThePackerWouldPackNow) {

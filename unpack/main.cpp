@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "unpack/arguments.h"
 #include "unpack/commands.h"
 #include "unpack/name_text.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   scrpack::unpack::setShownNameStyle(scrpack::unpack::outputNameStyle());
   const scrpack::unpack::Arguments arguments = scrpack::unpack::parseArguments(
-      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+      scrpack::platform::commandArguments(argc, argv));
   if (!arguments.error.empty()) {
     std::fprintf(stderr, "scrunpack: %s\n%s", arguments.error.c_str(),
                  "Try 'scrunpack --help' for more information.\n");

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "format/pack_format.h"
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 namespace unpack {
@@ -18,7 +18,7 @@ using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
 std::vector<uint32_t> characters(const std::string& text) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < text.size();) {
-    const platform::Utf8Character c = platform::readUtf8Character(text, i);
+    const Utf8Character c = readUtf8Character(text, i);
     out.push_back(c.wellFormed ? c.codePoint : kRawByte + c.codePoint);
     i += c.length;
   }
@@ -31,7 +31,7 @@ std::string bytesOf(uint32_t c) {
   if (c >= kRawByte) {
     out += static_cast<char>(c - kRawByte);
   } else {
-    platform::appendUtf8(c, &out);
+    appendUtf8(c, &out);
   }
   return out;
 }

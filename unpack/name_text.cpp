@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 namespace unpack {
@@ -47,7 +47,7 @@ size_t shownLength(const std::string& name, size_t at, NameStyle style) {
   if (b < 0x80) return printable(b) ? 1 : 0;
   if (style == NameStyle::kAscii) return 0;
   uint32_t c = 0;
-  const size_t length = platform::decodeUtf8(name, at, &c);
+  const size_t length = decodeUtf8(name, at, &c);
   return length > 0 && !invisible(c) ? length : 0;
 }
 
@@ -156,11 +156,11 @@ std::string shellWord(const std::string& text) {
 }
 
 std::string jsonText(const std::string& bytes) {
-  if (!platform::isUtf8(bytes)) return jsonString(bytes);
+  if (!isUtf8(bytes)) return jsonString(bytes);
   std::string out = "\"";
   uint32_t c = 0;
   for (size_t i = 0; i < bytes.size();) {
-    const size_t length = platform::decodeUtf8(bytes, i, &c);
+    const size_t length = decodeUtf8(bytes, i, &c);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 namespace scrpack {
 namespace unpack {
@@ -124,8 +124,8 @@ TEST(NameText, JsonTextIsTheUtf8WhenValidAndHexKeepsTheBytes) {
     EXPECT_EQ(jsonText(c.bytes), c.text) << c.hex;
     EXPECT_EQ(hexBytes(c.bytes), c.hex);
   }
-  EXPECT_TRUE(platform::isUtf8("\xF0\x9F\x98\x80 a"));
-  EXPECT_FALSE(platform::isUtf8("\xF0\x9F\x98"));
+  EXPECT_TRUE(isUtf8("\xF0\x9F\x98\x80 a"));
+  EXPECT_FALSE(isUtf8("\xF0\x9F\x98"));
 }
 
 TEST(NameText, JsonKeepsEveryByteAsOneCharacter) {

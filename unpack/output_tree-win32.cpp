@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error-win32.h"
+#include "platform/file.h"
 #include "unpack/output_tree.h"
 
 namespace scrpack {
@@ -13,6 +14,11 @@ namespace unpack {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+
+// A name for the wide functions, read as the packer reads listed names.
+std::wstring wide(const std::string& path) {
+  return platform::systemPath(path).wstring();
+}
 
 class Handle {
  public:
@@ -83,13 +89,13 @@ class Win32OutputTree final : public OutputTree {
     std::string at = dir_;
     for (size_t i = 0; i + 1 < path.components.size(); ++i) {
       at += "\\" + path.components[i];
-      DWORD attributes = ::GetFileAttributesA(at.c_str());
+      DWORD attributes = ::GetFileAttributesW(wide(at).c_str());
       if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!::CreateDirectoryA(at.c_str(), nullptr) &&
+        if (!::CreateDirectoryW(wide(at).c_str(), nullptr) &&
             ::GetLastError() != ERROR_ALREADY_EXISTS) {
           return systemError("cannot make a directory");
         }
-        attributes = ::GetFileAttributesA(at.c_str());
+        attributes = ::GetFileAttributesW(wide(at).c_str());
       }
       if (attributes == INVALID_FILE_ATTRIBUTES) {
         return systemError("cannot open a directory");
@@ -100,7 +106,7 @@ class Win32OutputTree final : public OutputTree {
       }
     }
     const std::string file = at + "\\" + path.components.back();
-    const DWORD attributes = ::GetFileAttributesA(file.c_str());
+    const DWORD attributes = ::GetFileAttributesW(wide(file).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (isReparsePoint(attributes)) return result(WriteStatus::kSymlink);
       if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -113,8 +119,8 @@ class Win32OutputTree final : public OutputTree {
         replace ? file + ".scrunpack-" + std::to_string(::GetCurrentProcessId())
                 : file;
     {
-      Handle out(::CreateFileA(
-          target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      Handle out(::CreateFileW(
+          wide(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (!out.valid()) {
         if (::GetLastError() == ERROR_FILE_EXISTS) {
@@ -127,14 +133,14 @@ class Win32OutputTree final : public OutputTree {
       if (!writeAll(out.get(), size, contents, &error) || !out.close()) {
         if (error.empty()) error = "cannot write";
         out.close();
-        ::DeleteFileA(target.c_str());
+        ::DeleteFileW(wide(target).c_str());
         return result(WriteStatus::kFailed, error);
       }
     }
-    if (replace && !::MoveFileExA(target.c_str(), file.c_str(),
+    if (replace && !::MoveFileExW(wide(target).c_str(), wide(file).c_str(),
                                   MOVEFILE_REPLACE_EXISTING)) {
       const WriteResult failed = systemError("cannot replace the file");
-      ::DeleteFileA(target.c_str());
+      ::DeleteFileW(wide(target).c_str());
       return failed;
     }
     return result(WriteStatus::kWritten);
@@ -160,8 +166,8 @@ class Win32OutputTree final : public OutputTree {
 
   // Whether |path| leads to a file that this tree wrote.
   bool ours(const std::string& path) const {
-    Handle probe(::CreateFileA(
-        path.c_str(), FILE_READ_ATTRIBUTES,
+    Handle probe(::CreateFileW(
+        wide(path).c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     FileKey key;
@@ -242,7 +248,7 @@ bool makeDirectory(const std::string& dir, std::string* error) {
 
 std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
                                              std::string* error) {
-  const DWORD attributes = ::GetFileAttributesA(dir.c_str());
+  const DWORD attributes = ::GetFileAttributesW(wide(dir).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     // Missing, or a file on the way: the walk that makes it says which.
     return makeDirectory(dir, error) ? std::make_unique<Win32OutputTree>(dir)

@@ -4,6 +4,7 @@
 #include <list>
 #include <vector>
 
+#include "platform/file.h"
 #include "unpack/arguments.h"
 #include "unpack/name_text.h"
 #include "unpack/standard_streams.h"
@@ -62,7 +63,9 @@ std::string shownPackName(const std::string& pack) {
 PackError openPackSource(const std::string& pack, PackReader* reader,
                          std::string* detail) {
   detail->clear();
-  if (pack != kStandardInputPack) return reader->open(pack);
+  if (pack != kStandardInputPack) {
+    return reader->open(platform::systemPath(pack));
+  }
   if (standardInputIsTerminal()) {
     *detail = "is a terminal; pipe a pack into it";
     return PackError::kCannotOpen;

@@ -1,4 +1,4 @@
-#include "platform/utf8.h"
+#include "format/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include "tests/hex.h"
 
 namespace scrpack {
-namespace platform {
 namespace {
 
 using test::hexBytes;
@@ -97,6 +96,15 @@ TEST(Utf8, CharactersOfTextWithOtherBytes) {
   EXPECT_EQ(decodeUtf8(text, text.size(), &codePoint), 0u) << "past the end";
 }
 
+// Plain ASCII is no UTF-8 text: it keeps the rules of plain bytes.
+TEST(Utf8, TextIsWellFormedWithAByteAboveAscii) {
+  EXPECT_TRUE(isUtf8Text("caf\xC3\xA9.jpg"));
+  EXPECT_TRUE(isUtf8Text("\xE6\x97\xA5"));
+  EXPECT_FALSE(isUtf8Text("cafe.jpg"));
+  EXPECT_FALSE(isUtf8Text(""));
+  EXPECT_FALSE(isUtf8Text("caf\xE9.jpg"));
+  EXPECT_FALSE(isUtf8Text("\xC3\xA9\xFF"));
+}
+
 }  // namespace
-}  // namespace platform
 }  // namespace scrpack

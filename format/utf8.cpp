@@ -1,7 +1,8 @@
-#include "platform/utf8.h"
+#include "format/utf8.h"
+
+#include <algorithm>
 
 namespace scrpack {
-namespace platform {
 
 size_t decodeUtf8(const unsigned char* bytes, size_t size,
                   uint32_t* codePoint) {
@@ -63,6 +64,13 @@ bool isUtf8(const std::string& text) {
   return true;
 }
 
+bool isUtf8Text(const std::string& text) {
+  const bool high = std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+  });
+  return high && isUtf8(text);
+}
+
 void appendUtf8(uint32_t codePoint, std::string* out) {
   if (codePoint < 0x80) {
     out->push_back(static_cast<char>(codePoint));
@@ -81,5 +89,4 @@ void appendUtf8(uint32_t codePoint, std::string* out) {
   }
 }
 
-}  // namespace platform
 }  // namespace scrpack
