@@ -1,6 +1,7 @@
 #include "pack/problems.h"
 
 #include "platform/system.h"
+#include "status/batched_output.h"
 #include "status/status_output.h"
 
 namespace scrpack {
@@ -55,12 +56,32 @@ std::string problemLine(const std::string& subject, const char* phrase,
   return line;
 }
 
+Problems::Problems(StatusOutput& status)
+    : status_(status),
+      toStandardError_(status.windowOpen() ||
+                       !platform::standardErrorIsOutputTerminal()) {}
+
+Problems::~Problems() {
+  // Writes what is held.
+  errors_.reset();
+}
+
 void Problems::say(const std::string& subject, const char* phrase,
                    const std::string& reason) {
   formatProblemLine(subject, phrase, reason, &line_);
   status_.printLine(line_);
-  if (status_.windowOpen() || !platform::standardErrorIsOutputTerminal()) {
-    platform::writeStandardError(kErrorPrefix + line_ + "\n");
+  if (toStandardError_) {
+    if (!errors_) {
+      errors_ = std::make_unique<BatchedOutput>(
+          [](const unsigned char* text, size_t length) {
+            platform::writeStandardError(
+                std::string(reinterpret_cast<const char*>(text), length));
+          },
+          status_.batchBytes());
+    }
+    errorLine_.assign(kErrorPrefix).append(line_).push_back('\n');
+    errors_->append(reinterpret_cast<const unsigned char*>(errorLine_.data()),
+                    errorLine_.size());
   }
   ++count_;
 }

@@ -10,14 +10,18 @@
 //
 // Every problem line also goes to standard error, as "scrpack: " and the
 // line and an LF, unless standard error is the very terminal that shows
-// the status lines: a redirected run still shows its problems.
+// the status lines: a redirected run still shows its problems. They are
+// gathered into larger writes as redirected status lines are: a run may
+// say a line for each of many names.
 #ifndef SCRPACK_PACK_PROBLEMS_H_
 #define SCRPACK_PACK_PROBLEMS_H_
 
+#include <memory>
 #include <string>
 
 namespace scrpack {
 
+class BatchedOutput;
 class StatusOutput;
 
 // Listed names, in the order in which they are said for one name.
@@ -57,10 +61,16 @@ std::string problemLine(const std::string& subject, const char* phrase,
 void formatProblemLine(const std::string& subject, const char* phrase,
                        const std::string& reason, std::string* line);
 
-// Prints problem lines through the status output and counts them.
+// Prints problem lines through the status output and counts them. Where
+// they go besides is decided once, with the status output as it is now.
 class Problems {
  public:
-  explicit Problems(StatusOutput& status) : status_(status) {}
+  explicit Problems(StatusOutput& status);
+  // Writes out the lines held for standard error.
+  ~Problems();
+  Problems(const Problems&) = delete;
+  Problems& operator=(const Problems&) = delete;
+
   void say(const std::string& subject, const char* phrase,
            const std::string& reason = std::string());
   int count() const { return count_; }
@@ -68,7 +78,11 @@ class Problems {
  private:
   StatusOutput& status_;
   int count_ = 0;
-  std::string line_;  // kept for its room: a run may say a line per name
+  // Kept for their room: a run may say a line per name.
+  std::string line_;
+  std::string errorLine_;
+  const bool toStandardError_;
+  std::unique_ptr<BatchedOutput> errors_;  // made with the first line
 };
 
 }  // namespace scrpack

@@ -25,7 +25,9 @@ StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
                            size_t batchBytes)
     : StatusOutput(std::move(window),
                    std::make_unique<ConsoleBackEnd>(systemBell, batchBytes),
-                   systemClock()) {}
+                   systemClock()) {
+  batchBytes_ = batchBytes;
+}
 
 StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
                            std::unique_ptr<ConsoleBackEnd> console,

@@ -48,11 +48,14 @@ class StatusOutput {
   void close();
   // Whether the status lines go to the window.
   bool windowOpen() const { return windowOpen_; }
+  // The most bytes that redirected output gathers into one write.
+  size_t batchBytes() const { return batchBytes_; }
 
  private:
   std::unique_ptr<WindowBackEnd> window_;
   std::unique_ptr<ConsoleBackEnd> console_;
   PauseClock clock_;
+  size_t batchBytes_ = kBatchBytes;
   bool windowOpen_ = false;
 };
 
