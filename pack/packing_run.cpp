@@ -58,6 +58,7 @@ class Run {
   int run();
   // Whether a new pack took the place of "velkoscr".
   bool packed() const { return pack_.placed(); }
+  const ProblemRecap& recap() const { return problems_.recap(); }
 
  private:
   bool readList(ListReader& list, ListedName* listed);
@@ -245,10 +246,12 @@ int runPacking(StatusOutput& status) {
   status.open();
   int exitStatus;
   bool packed;
+  ProblemRecap recap;
   {
     Run run(status);
     exitStatus = run.run();
     packed = run.packed();
+    recap = run.recap();
   }
   platform::setInterruptCourse(platform::InterruptCourse::kEarned, exitStatus);
   if (const int interrupted = platform::heldInterruptStatus()) {
@@ -261,6 +264,10 @@ int runPacking(StatusOutput& status) {
   if (exitStatus != kExitPacked && status.windowOpen()) {
     // A window that closes by itself would take the problems with it. A
     // key, or the close button, since the window opened still ends it.
+    // Problem lines of a long run have scrolled away by now: the last
+    // screen shows them again, above the hold line and the empty row that
+    // its line end leaves.
+    status.printRecap(recap, 2);
     status.printLine(kHoldLine);
     status.pause(kHoldPauseMs);
   } else {

@@ -83,6 +83,7 @@ void Problems::say(const std::string& subject, const char* phrase,
     errors_->append(reinterpret_cast<const unsigned char*>(errorLine_.data()),
                     errorLine_.size());
   }
+  recap_.add(line_);
   ++count_;
 }
 

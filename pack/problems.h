@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "status/problem_recap.h"
+
 namespace scrpack {
 
 class BatchedOutput;
@@ -74,6 +76,8 @@ class Problems {
   void say(const std::string& subject, const char* phrase,
            const std::string& reason = std::string());
   int count() const { return count_; }
+  // The lines said, for the window's last screen.
+  const ProblemRecap& recap() const { return recap_; }
 
  private:
   StatusOutput& status_;
@@ -83,6 +87,7 @@ class Problems {
   std::string errorLine_;
   const bool toStandardError_;
   std::unique_ptr<BatchedOutput> errors_;  // made with the first line
+  ProblemRecap recap_;
 };
 
 }  // namespace scrpack

@@ -71,6 +71,15 @@ void StatusOutput::print(const unsigned char* bytes, size_t size) {
   }
 }
 
+void StatusOutput::printRecap(const ProblemRecap& recap, int rowsBelow) {
+  if (!windowOpen_) return;
+  const TextSurface& grid = window_->text();
+  for (const std::string& line :
+       recap.fit(grid.columns(), grid.rows() - rowsBelow)) {
+    printLine(line);
+  }
+}
+
 void StatusOutput::pause(int32_t milliseconds) {
   // Whatever the pause's length, the reader sees everything before it.
   if (!windowOpen_) console_->flush();

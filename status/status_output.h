@@ -10,6 +10,7 @@
 
 #include "status/console_back_end.h"
 #include "status/pause.h"
+#include "status/problem_recap.h"
 #include "status/text_rules.h"
 
 namespace scrpack {
@@ -48,6 +49,9 @@ class StatusOutput {
   void close();
   // Whether the status lines go to the window.
   bool windowOpen() const { return windowOpen_; }
+  // While the window is open: |recap| fitted to the window's grid, with
+  // |rowsBelow| rows left under it; nothing otherwise.
+  void printRecap(const ProblemRecap& recap, int rowsBelow);
   // The most bytes that redirected output gathers into one write.
   size_t batchBytes() const { return batchBytes_; }
 

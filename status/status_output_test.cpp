@@ -106,6 +106,28 @@ TEST(StatusOutput, OpenWindowTakesThePrintsAndTheKeyTestsUntilClose) {
   EXPECT_EQ(rig.window->closes, 1) << "closing twice closes once";
 }
 
+// The recap is the window's own: the console and redirected output never
+// get it.
+TEST(StatusOutput, RecapGoesToTheWindowAlone) {
+  ProblemRecap recap;
+  recap.add("a: not found; packed with size 0");
+  for (bool terminal : {false, true}) {
+    Rig rig(terminal, /*windowResult=*/1);
+    rig.output->open();
+    rig.output->printRecap(recap, 2);
+    rig.output->pause(0);
+    EXPECT_EQ(rig.console->raw, "");
+    EXPECT_EQ(rig.console->surface_.prints, 0);
+  }
+  Rig rig(/*terminal=*/false, /*windowResult=*/0);
+  rig.output->open();
+  rig.output->printRecap(recap, 2);
+  EXPECT_EQ(
+      rig.window->surface.pieces,
+      (std::vector<std::string>{std::string("(0,0)") + kRecapHeading,
+                                "(0,1)a: not found; packed with size 0"}));
+}
+
 TEST(StatusOutput, ConsoleKeysEndThePauseAtItsFirstTest) {
   Rig rig(/*terminal=*/false, /*windowResult=*/1);
   rig.output->open();

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "status/problem_recap.h"
 #include "status/status_text.h"
 #include "tests/process.h"
 #include "tests/temp_dir.h"
@@ -67,6 +68,22 @@ std::vector<std::string> directoryPassLines() {
     }
   }
   return lines;
+}
+
+// The window's picture after |lines| as the text grid draws them, without
+// the alpha that a grab does not give.
+std::vector<uint32_t> gridOf(const std::vector<std::string>& lines) {
+  Frame frame(640, 480);
+  std::mutex lock;  // no other thread here
+  StatusText text(frame, lock);
+  for (const std::string& line : lines) {
+    printLine(text, reinterpret_cast<const unsigned char*>(line.data()),
+              line.size(), [] {});
+  }
+  text.paint();
+  std::vector<uint32_t> picture = frame.picture();
+  for (uint32_t& p : picture) p &= 0xFFFFFFu;
+  return picture;
 }
 
 std::string bigContents() {
@@ -190,22 +207,86 @@ TEST_F(WindowedRun, ProblemsHoldThePauseUntilAKeyWithEveryLineShown) {
   EXPECT_EQ(result.exitCode, kExitWithProblems);
   expectWholePack();
 
-  Frame frame(640, 480);
-  std::mutex lock;  // no other thread here
-  StatusText text(frame, lock);
-  const auto printLine = [&](const std::string& line) {
-    printText(text, reinterpret_cast<const unsigned char*>(line.data()),
-              line.size(), [] {});
-    printText(text, reinterpret_cast<const unsigned char*>("\r\n"), 2, [] {});
+  std::vector<std::string> lines = directoryPassLines();
+  std::vector<std::string> problems;
+  for (const std::string& line : lines) {
+    if (line.find(": ") != std::string::npos) problems.push_back(line);
+  }
+  for (const std::string& name : listedNames()) lines.push_back(name);
+  lines.push_back(kFinal);
+  // The last screen: the heading, as many problem lines as fit between it
+  // and the line that counts the rest, and the hold line above the empty
+  // bottom row.
+  lines.push_back(kRecapHeading);
+  constexpr size_t kRecapLines = 60 - 4;
+  lines.insert(lines.end(), problems.begin(), problems.begin() + kRecapLines);
+  lines.push_back("and " + std::to_string(problems.size() - kRecapLines) +
+                  " more problem lines");
+  lines.push_back(kHold);
+  EXPECT_TRUE(shown == gridOf(lines))
+      << "the window does not show the last screen";
+}
+
+// A run of 45 names whose first is missing: its problem line scrolls off
+// the grid long before the end, and the held pause shows it again, with
+// every other problem line, above the line that asks for a key.
+TEST(WindowedShortRun, HeldPauseShowsEveryProblemLineOfTheRun) {
+  Xvfb server;
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  TempDir dir;
+  std::vector<std::string> names;
+  std::string list;
+  for (int i = 1; i <= 45; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "n%02d", i);
+    names.push_back(name);
+    list += names.back() + "\n";
+    if (i > 1) dir.write(std::string("data/") + name, name);
+  }
+  dir.write("data/flist", list);
+  std::vector<std::string> lines;
+  std::vector<std::string> problems;
+  const auto say = [&](const std::string& line) {
+    problems.push_back(line);
+    lines.push_back(line);
   };
-  for (const std::string& line : directoryPassLines()) printLine(line);
-  for (const std::string& name : listedNames()) printLine(name);
-  printLine(kFinal);
-  printLine(kHold);
-  text.paint();
-  std::vector<uint32_t> expected = frame.picture();
-  for (uint32_t& p : expected) p &= 0xFFFFFFu;
-  EXPECT_TRUE(shown == expected) << "the window does not show the last lines";
+  for (size_t i = 0; i < names.size(); ++i) {
+    lines.push_back(names[i]);
+    if (i == 0) say(names[i] + ": not found; packed with size 0");
+    if (i >= 31)
+      say(names[i] + ": no directory slot left; packed without an entry");
+  }
+  lines.insert(lines.end(), names.begin(), names.end());
+  lines.push_back(kFinal);
+  ASSERT_GT(lines.size(), 60u) << "the first problem line must scroll away";
+  lines.push_back("Problems in this run:");
+  lines.insert(lines.end(), problems.begin(), problems.end());
+  lines.push_back(kHold);
+  const std::vector<uint32_t> expected = gridOf(lines);
+
+  XClient client(server.name());
+  ToolOptions options;
+  options.environment = {"DISPLAY=" + server.name()};
+  auto run = std::async(std::launch::async,
+                        [&] { return runTool(dir.path(), options); });
+  std::vector<uint32_t> shown;
+  EXPECT_TRUE(eventually(
+      [&] {
+        shown = client.grab(192, 144, 640, 480);
+        return shown == expected;
+      },
+      20))
+      << "the held pause does not show the problem lines";
+  EXPECT_EQ(run.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the pause did not hold";
+  EXPECT_TRUE(xdotool(server.name(), "key space"));
+  const ToolRun result = run.get();
+  EXPECT_EQ(result.exitCode, kExitWithProblems);
+  EXPECT_EQ(result.output, "");
+  // Standard error has each problem line once, in the order said.
+  std::string errors;
+  for (const std::string& line : problems) errors += "scrpack: " + line + "\n";
+  EXPECT_EQ(result.errors, errors);
 }
 
 // None of these is a key for the pause; a space afterwards ends it.
