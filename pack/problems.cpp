@@ -39,6 +39,9 @@ const char kListChangedLeft[] =
     "changed during the run; velkoscr left as it was";
 const char kListChangedInPlace[] =
     "changed during the run; the pack does not match it";
+const char kInterruptedLeft[] = "interrupted; velkoscr left as it was";
+const char kInterruptedComplete[] = "interrupted; the pack is complete";
+const char kInterruptedIncomplete[] = "interrupted; the pack is incomplete";
 
 void formatProblemLine(const std::string& subject, const char* phrase,
                        const std::string& reason, std::string* line) {
@@ -54,6 +57,10 @@ std::string problemLine(const std::string& subject, const char* phrase,
   std::string line;
   formatProblemLine(subject, phrase, reason, &line);
   return line;
+}
+
+std::string standardErrorLine(const std::string& line) {
+  return kErrorPrefix + line + "\n";
 }
 
 Problems::Problems(StatusOutput& status)

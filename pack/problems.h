@@ -54,6 +54,10 @@ extern const char kListCannotBeRead[];  // "cannot be read; velkoscr left as..."
 extern const char kListReadFailed[];    // "read failed; the list ends here"
 extern const char kListChangedLeft[];   // "changed during the run; velkoscr..."
 extern const char kListChangedInPlace[];  // "changed during the run; the..."
+// What an interrupt that ends the run leaves of the pack.
+extern const char kInterruptedLeft[];      // "interrupted; velkoscr left as..."
+extern const char kInterruptedComplete[];  // "interrupted; the pack is..."
+extern const char kInterruptedIncomplete[];  // "interrupted; the pack is in..."
 
 // "SUBJECT: PHRASE", with " (REASON)" after the phrase's first clause when
 // |reason| is not empty.
@@ -62,6 +66,9 @@ std::string problemLine(const std::string& subject, const char* phrase,
 // The same line, made in |line| in place of what it held.
 void formatProblemLine(const std::string& subject, const char* phrase,
                        const std::string& reason, std::string* line);
+
+// A problem line as standard error gets it: "scrpack: ", the line, LF.
+std::string standardErrorLine(const std::string& line);
 
 // Prints problem lines through the status output and counts them. Where
 // they go besides is decided once, with the status output as it is now.

@@ -80,9 +80,13 @@ void StatusOutput::printRecap(const ProblemRecap& recap, int rowsBelow) {
   }
 }
 
+void StatusOutput::flush() {
+  if (!windowOpen_) console_->flush();
+}
+
 void StatusOutput::pause(int32_t milliseconds) {
   // Whatever the pause's length, the reader sees everything before it.
-  if (!windowOpen_) console_->flush();
+  flush();
   pauseFor(milliseconds, clock_, [this] {
     return windowOpen_ ? window_->keyTest() : console_->keyTest();
   });

@@ -46,6 +46,8 @@ class StatusOutput {
   void printLine(const std::string& text);
   void print(const unsigned char* bytes, size_t size);
   void pause(int32_t milliseconds);
+  // Writes out console text still held for a larger write.
+  void flush();
   void close();
   // Whether the status lines go to the window.
   bool windowOpen() const { return windowOpen_; }
