@@ -76,7 +76,7 @@ Problems::~Problems() {
 void Problems::say(const std::string& subject, const char* phrase,
                    const std::string& reason) {
   formatProblemLine(subject, phrase, reason, &line_);
-  status_.printLine(line_);
+  status_.printProblemLine(line_);
   if (toStandardError_) {
     if (!errors_) {
       errors_ = std::make_unique<BatchedOutput>(

@@ -60,8 +60,10 @@ void ProblemRecap::add(const std::string& line) {
   ++count_;
 }
 
-std::vector<std::string> ProblemRecap::fit(int columns, int rows) const {
+std::vector<std::string> ProblemRecap::fit(int columns, int rows,
+                                           size_t* shownLines) const {
   std::vector<std::string> out;
+  if (shownLines) *shownLines = 0;
   if (count_ == 0) return out;
   int left = rows - rowsOfStatusLine(kRecapHeading, columns);
   std::vector<std::string> lines;
@@ -83,6 +85,7 @@ std::vector<std::string> ProblemRecap::fit(int columns, int rows) const {
     }
   }
   if (left < 0) return out;
+  if (shownLines) *shownLines = shown;
   out.push_back(kRecapHeading);
   out.insert(out.end(), lines.begin(),
              lines.begin() + static_cast<long>(shown));

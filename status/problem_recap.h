@@ -36,8 +36,10 @@ class ProblemRecap {
   // fit, and, when some do not, recapMoreLine() for the rest. A problem
   // line longer than a row is shortened to one, keeping its start and its
   // end (where its phrase is) around "...". Empty without problems or
-  // without room for the heading and one more line.
-  std::vector<std::string> fit(int columns, int rows) const;
+  // without room for the heading and one more line. |shown|, when given,
+  // gets how many problem lines follow the heading.
+  std::vector<std::string> fit(int columns, int rows,
+                               size_t* shown = nullptr) const;
 
  private:
   std::vector<std::string> kept_;

@@ -62,6 +62,12 @@ void StatusOutput::printLine(const std::string& text) {
   }
 }
 
+void StatusOutput::printProblemLine(const std::string& text) {
+  if (windowOpen_) window_->setProblemColour(true);
+  printLine(text);
+  if (windowOpen_) window_->setProblemColour(false);
+}
+
 void StatusOutput::print(const unsigned char* bytes, size_t size) {
   if (size == 0) return;
   if (windowOpen_) {
@@ -74,9 +80,17 @@ void StatusOutput::print(const unsigned char* bytes, size_t size) {
 void StatusOutput::printRecap(const ProblemRecap& recap, int rowsBelow) {
   if (!windowOpen_) return;
   const TextSurface& grid = window_->text();
-  for (const std::string& line :
-       recap.fit(grid.columns(), grid.rows() - rowsBelow)) {
-    printLine(line);
+  size_t shown = 0;
+  const std::vector<std::string> lines =
+      recap.fit(grid.columns(), grid.rows() - rowsBelow, &shown);
+  // The heading, the problem lines, and the line that counts the rest
+  // when not all are shown.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i >= 1 && i <= shown) {
+      printProblemLine(lines[i]);
+    } else {
+      printLine(lines[i]);
+    }
   }
 }
 

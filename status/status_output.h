@@ -24,6 +24,9 @@ class WindowBackEnd {
   virtual int open() = 0;
   // The window's text grid; valid while the window is open.
   virtual TextSurface& text() = 0;
+  // Whether the prints from now on show problems, for a window that sets
+  // them apart from status lines.
+  virtual void setProblemColour(bool on) { (void)on; }
   virtual bool keyTest() = 0;
   virtual void close() = 0;
 };
@@ -44,6 +47,9 @@ class StatusOutput {
   // The text, unless it is empty, then CR LF: two prints, handed to the
   // surface in one call.
   void printLine(const std::string& text);
+  // A status line that tells a problem: the window may set it apart; the
+  // console gets it as any other.
+  void printProblemLine(const std::string& text);
   void print(const unsigned char* bytes, size_t size);
   void pause(int32_t milliseconds);
   // Writes out console text still held for a larger write.

@@ -71,12 +71,14 @@ std::vector<std::string> directoryPassLines() {
 }
 
 // The window's picture after |lines| as the text grid draws them, without
-// the alpha that a grab does not give.
+// the alpha that a grab does not give. In these runs problem lines, and
+// only they, hold ": ".
 std::vector<uint32_t> gridOf(const std::vector<std::string>& lines) {
   Frame frame(640, 480);
   std::mutex lock;  // no other thread here
   StatusText text(frame, lock);
   for (const std::string& line : lines) {
+    text.setProblemColour(line.find(": ") != std::string::npos);
     printLine(text, reinterpret_cast<const unsigned char*>(line.data()),
               line.size(), [] {});
   }
