@@ -270,7 +270,7 @@ int runPacking(StatusOutput& status) {
     status.flush();
     platform::writeStandardError(standardErrorLine(interrupted));
     if (status.windowOpen()) {
-      status.printLine(interrupted);
+      status.printProblemLine(interrupted);
       status.pause(kFinalPauseMs);
     }
     status.close();

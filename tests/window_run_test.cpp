@@ -9,9 +9,12 @@
 // so the runs end with status 1, and in the window the final pause then
 // lasts until a key or the close button.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -68,6 +71,20 @@ std::vector<std::string> directoryPassLines() {
     }
   }
   return lines;
+}
+
+// The pid of this process's child that runs scrpack; 0 for none.
+pid_t runningToolPid() {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t parent = 0;
+    if (in >> pid >> comm >> state >> parent && parent == ::getpid() &&
+        comm == "(scrpack)") {
+      return static_cast<pid_t>(std::stol(pid));
+    }
+  }
+  return 0;
 }
 
 // The window's picture after |lines| as the text grid draws them, without
@@ -289,6 +306,59 @@ TEST(WindowedShortRun, HeldPauseShowsEveryProblemLineOfTheRun) {
   std::string errors;
   for (const std::string& line : problems) errors += "scrpack: " + line + "\n";
   EXPECT_EQ(result.errors, errors);
+}
+
+// Written in place (a read-only folder), the pack is finished before an
+// interrupt ends the run; the window, still open, then says so in its last
+// line for the length of the final pause.
+TEST_F(WindowedRun, HeldInterruptIsSaidInTheWindow) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  // Every name twenty times: the packing lasts well past the window's
+  // opening, when the interrupt comes.
+  std::string list;
+  for (int round = 0; round < 20; ++round) {
+    for (const std::string& name : listedNames()) {
+      if (name != "big") list += name + "\r\n";
+    }
+  }
+  dir_.write("data/flist", list + "big\r\n");
+  dir_.write("velkoscr", "old pack");
+  makeWorldWritable(dir_.path() / "velkoscr");
+  makeWorldWritable(dir_.path() / "data");
+  makeReadOnly(dir_.path());
+  XClient client(server_.name());
+  ToolOptions options;
+  options.environment = {"DISPLAY=" + server_.name()};
+  options.unprivileged = true;
+  run_ = std::async(std::launch::async,
+                    [this, options] { return runTool(dir_.path(), options); });
+  waitForWindow(client);
+  const std::string notice = "velkoscr: interrupted; the pack is complete";
+  // The notice in the row above the empty bottom row, as the grid draws it.
+  std::vector<std::string> lines(60, "");
+  lines.push_back(notice);
+  const std::vector<uint32_t> expected = gridOf(lines);
+  const auto noticeRow = [](const std::vector<uint32_t>& picture) {
+    return std::vector<uint32_t>(picture.begin() + 58 * 8 * 640,
+                                 picture.begin() + 59 * 8 * 640);
+  };
+  ASSERT_TRUE(stillRunning()) << "the run ended before the interrupt";
+  const pid_t pid = runningToolPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  EXPECT_TRUE(eventually(
+      [&] {
+        return noticeRow(client.grab(192, 144, 640, 480)) ==
+               noticeRow(expected);
+      },
+      30))
+      << "the window does not say what became of the pack";
+  ToolRun result;
+  finish(&result);
+  EXPECT_EQ(result.exitCode, 128 + SIGINT);
+  EXPECT_NE(result.errors.find("scrpack: " + notice + "\n"), std::string::npos)
+      << result.errors;
+  expectWholePack();
 }
 
 // None of these is a key for the pause; a space afterwards ends it.
