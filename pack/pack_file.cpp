@@ -24,12 +24,23 @@ void PackFile::dropTemporary() {
   temporary_ = false;
 }
 
+const char* PackFile::interruptedPhrase() const {
+  if (placed_) return kInterruptedComplete;
+  return overwritten_ ? kInterruptedIncomplete : kInterruptedLeft;
+}
+
+void PackFile::setInterruptNotice() const {
+  platform::setInterruptNotice(standardErrorLine(
+      problemLine(platform::shownPath(kPackPath), interruptedPhrase())));
+}
+
 bool PackFile::openInPlace() {
   const platform::OpenOutcome opened =
       stream_.open(kPackPath, platform::OpenMode::kUpdate, platform::kNoFollow);
   if (opened == platform::OpenOutcome::kOpened ||
       opened == platform::OpenOutcome::kCreated) {
     id_ = stream_.id();
+    overwritten_ = true;
     return true;
   }
   stream_.close();
@@ -123,13 +134,14 @@ void PackFile::finish(int64_t end, bool listChanged) {
   }
   // The new pack is in place: whatever comes now, the run has earned its
   // status.
+  placed_ = true;
+  setInterruptNotice();
   platform::setInterruptCourse(platform::InterruptCourse::kEarned,
                                problems_.exitStatus());
   platform::removeOnInterrupt(std::string());
   temporary_ = false;
   stream_.close();
   platform::syncFolderOf(kPackPath);
-  placed_ = true;
 }
 
 void PackFile::copyInPlace() {
@@ -141,6 +153,7 @@ void PackFile::copyInPlace() {
       opened != platform::OpenOutcome::kCreated) {
     say(kPackCannotBeWritten, target.openReason());
   } else {
+    overwritten_ = true;
     const int64_t length = stream_.length();
     stream_.seek(0);
     if (stream_.copyTo(target, length) > 0) {

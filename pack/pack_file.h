@@ -61,6 +61,9 @@ class PackFile {
 
   // Whether finish() left a complete new pack in the place of "velkoscr".
   bool placed() const { return placed_; }
+  // What an interrupt that ended the run now would leave of "velkoscr",
+  // as the phrase of its problem line.
+  const char* interruptedPhrase() const;
 
  private:
   void say(const char* phrase, const std::string& reason = std::string());
@@ -69,13 +72,16 @@ class PackFile {
   // Where the complete new pack cannot take the old pack's place (another
   // program holds it open), the old pack is overwritten with it in place.
   void copyInPlace();
+  // Prepares what an interrupt that ends the run at once says.
+  void setInterruptNotice() const;
 
   Problems& problems_;
   bool temporary_ = false;
   bool writable_ = false;
   bool writeFailed_ = false;
   bool placed_ = false;
-  platform::NewFile new_;  // the new pack's name, while it is ours
+  bool overwritten_ = false;  // the old pack itself was written to
+  platform::NewFile new_;     // the new pack's name, while it is ours
   platform::FileId id_;
   FileStream stream_;
 };

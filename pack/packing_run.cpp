@@ -12,6 +12,7 @@
 #include "pack/pack_file.h"
 #include "pack/problems.h"
 #include "platform/signals.h"
+#include "platform/system.h"
 #include "status/status_output.h"
 
 namespace scrpack {
@@ -70,6 +71,8 @@ class Run {
   int run();
   // Whether a new pack took the place of "velkoscr".
   bool packed() const { return pack_.placed(); }
+  const ProblemRecap& recap() const { return problems_.recap(); }
+  const char* interruptedPhrase() const { return pack_.interruptedPhrase(); }
 
  private:
   bool readList(ListReader& list, ListedName* listed);
@@ -257,19 +260,37 @@ int runPacking(StatusOutput& status) {
   // Until the pack is in place, an interrupt ends the run at once and takes
   // the new pack with it; a pack written in place is finished first; once
   // the pack is in place, the run ends with the status it has earned.
+  // An interrupt that ends the run says what became of the pack.
   platform::InterruptPolicy interrupts;
+  const std::string packShown = platform::shownPath(kPackPath);
+  platform::setInterruptNotice(
+      standardErrorLine(problemLine(packShown, kInterruptedLeft)));
   status.open();
   int exitStatus;
   bool packed;
+  ProblemRecap recap;
+  std::string interrupted;
   {
     Run run(status);
     exitStatus = run.run();
     packed = run.packed();
+    recap = run.recap();
+    interrupted = problemLine(packShown, run.interruptedPhrase());
   }
+  platform::setInterruptNotice(standardErrorLine(interrupted));
   platform::setInterruptCourse(platform::InterruptCourse::kEarned, exitStatus);
-  if (const int interrupted = platform::heldInterruptStatus()) {
+  if (const int interruptStatus = platform::heldInterruptStatus()) {
+    // Said here once, after all that the run printed; another interrupt
+    // ends the run without a word more.
+    platform::setInterruptNotice(std::string());
+    status.flush();
+    platform::writeStandardError(standardErrorLine(interrupted));
+    if (status.windowOpen()) {
+      status.printProblemLine(interrupted);
+      status.pause(kFinalPauseMs);
+    }
     status.close();
-    return interrupted;
+    return interruptStatus;
   }
   // Where no new pack took the old one's place, the problem lines that say
   // why end the run.
@@ -277,6 +298,10 @@ int runPacking(StatusOutput& status) {
   if (exitStatus != kExitPacked && status.windowOpen()) {
     // A window that closes by itself would take the problems with it. A
     // key, or the close button, since the window opened still ends it.
+    // Problem lines of a long run have scrolled away by now: the last
+    // screen shows them again, above the hold line and the empty row that
+    // its line end leaves.
+    status.printRecap(recap, 2);
     status.printLine(kHoldLine);
     status.pause(kHoldPauseMs);
   } else {

@@ -1,6 +1,7 @@
 #include "pack/problems.h"
 
 #include "platform/system.h"
+#include "status/batched_output.h"
 #include "status/status_output.h"
 
 namespace scrpack {
@@ -42,6 +43,9 @@ const char kListChangedLeft[] =
     "changed during the run; velkoscr left as it was";
 const char kListChangedInPlace[] =
     "changed during the run; the pack does not match it";
+const char kInterruptedLeft[] = "interrupted; velkoscr left as it was";
+const char kInterruptedComplete[] = "interrupted; the pack is complete";
+const char kInterruptedIncomplete[] = "interrupted; the pack is incomplete";
 
 void formatProblemLine(const std::string& subject, const char* phrase,
                        const std::string& reason, std::string* line) {
@@ -59,13 +63,38 @@ std::string problemLine(const std::string& subject, const char* phrase,
   return line;
 }
 
+std::string standardErrorLine(const std::string& line) {
+  return kErrorPrefix + line + "\n";
+}
+
+Problems::Problems(StatusOutput& status)
+    : status_(status),
+      toStandardError_(status.windowOpen() ||
+                       !platform::standardErrorIsOutputTerminal()) {}
+
+Problems::~Problems() {
+  // Writes what is held.
+  errors_.reset();
+}
+
 void Problems::say(const std::string& subject, const char* phrase,
                    const std::string& reason) {
   formatProblemLine(subject, phrase, reason, &line_);
-  status_.printLine(line_);
-  if (status_.windowOpen() || !platform::standardErrorIsOutputTerminal()) {
-    platform::writeStandardError(kErrorPrefix + line_ + "\n");
+  status_.printProblemLine(line_);
+  if (toStandardError_) {
+    if (!errors_) {
+      errors_ = std::make_unique<BatchedOutput>(
+          [](const unsigned char* text, size_t length) {
+            platform::writeStandardError(
+                std::string(reinterpret_cast<const char*>(text), length));
+          },
+          status_.batchBytes());
+    }
+    errorLine_.assign(kErrorPrefix).append(line_).push_back('\n');
+    errors_->append(reinterpret_cast<const unsigned char*>(errorLine_.data()),
+                    errorLine_.size());
   }
+  recap_.add(line_);
   ++count_;
 }
 

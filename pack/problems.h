@@ -10,14 +10,20 @@
 //
 // Every problem line also goes to standard error, as "scrpack: " and the
 // line and an LF, unless standard error is the very terminal that shows
-// the status lines: a redirected run still shows its problems.
+// the status lines: a redirected run still shows its problems. They are
+// gathered into larger writes as redirected status lines are: a run may
+// say a line for each of many names.
 #ifndef SCRPACK_PACK_PROBLEMS_H_
 #define SCRPACK_PACK_PROBLEMS_H_
 
+#include <memory>
 #include <string>
+
+#include "status/problem_recap.h"
 
 namespace scrpack {
 
+class BatchedOutput;
 class StatusOutput;
 
 // The exit statuses of a run.
@@ -54,6 +60,10 @@ extern const char kListCannotBeRead[];  // "cannot be read; velkoscr left as..."
 extern const char kListReadFailed[];    // "read failed; the list ends here"
 extern const char kListChangedLeft[];   // "changed during the run; velkoscr..."
 extern const char kListChangedInPlace[];  // "changed during the run; the..."
+// What an interrupt that ends the run leaves of the pack.
+extern const char kInterruptedLeft[];      // "interrupted; velkoscr left as..."
+extern const char kInterruptedComplete[];  // "interrupted; the pack is..."
+extern const char kInterruptedIncomplete[];  // "interrupted; the pack is in..."
 
 // "SUBJECT: PHRASE", with " (REASON)" after the phrase's first clause when
 // |reason| is not empty.
@@ -63,20 +73,36 @@ std::string problemLine(const std::string& subject, const char* phrase,
 void formatProblemLine(const std::string& subject, const char* phrase,
                        const std::string& reason, std::string* line);
 
-// Prints problem lines through the status output and counts them.
+// A problem line as standard error gets it: "scrpack: ", the line, LF.
+std::string standardErrorLine(const std::string& line);
+
+// Prints problem lines through the status output and counts them. Where
+// they go besides is decided once, with the status output as it is now.
 class Problems {
  public:
-  explicit Problems(StatusOutput& status) : status_(status) {}
+  explicit Problems(StatusOutput& status);
+  // Writes out the lines held for standard error.
+  ~Problems();
+  Problems(const Problems&) = delete;
+  Problems& operator=(const Problems&) = delete;
+
   void say(const std::string& subject, const char* phrase,
            const std::string& reason = std::string());
   int count() const { return count_; }
   // The status that the lines said so far earn the run.
   int exitStatus() const { return count_ > 0 ? kExitProblems : kExitPacked; }
+  // The lines said, for the window's last screen.
+  const ProblemRecap& recap() const { return recap_; }
 
  private:
   StatusOutput& status_;
   int count_ = 0;
-  std::string line_;  // kept for its room: a run may say a line per name
+  // Kept for their room: a run may say a line per name.
+  std::string line_;
+  std::string errorLine_;
+  const bool toStandardError_;
+  std::unique_ptr<BatchedOutput> errors_;  // made with the first line
+  ProblemRecap recap_;
 };
 
 }  // namespace scrpack

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <signal.h>
 #include <string.h>
 #include <termios.h>
@@ -33,6 +34,32 @@ struct termios g_savedMode;
 int g_keyFd = -1;
 std::atomic<bool> g_keyMode{false};
 struct sigaction g_before[kInterruptCount];
+
+// The notice is written into the one of the two that is not published, so
+// that a handler never reads one half-written.
+struct Notice {
+  char text[512];
+  size_t size;
+};
+Notice g_notices[2];
+std::atomic<int> g_notice{-1};  // the published one; -1 for none
+
+// Async-signal-safe.
+void writeNotice() {
+  const int published = g_notice.load();
+  if (published < 0) return;
+  const int savedErrno = errno;
+  const char* text = g_notices[published].text;
+  size_t left = g_notices[published].size;
+  while (left > 0) {
+    const ssize_t n = ::write(STDERR_FILENO, text, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text += n;
+    left -= static_cast<size_t>(n);
+  }
+  errno = savedErrno;
+}
 
 void applyKeyMode() {
   struct termios raw = g_savedMode;
@@ -84,9 +111,11 @@ void onInterrupt(int sig) {
   restoreMode();
   if (course == InterruptCourse::kEarned) {
     const int held = g_held.load();
+    writeNotice();
     ::_exit(held != 0 ? 128 + held : g_earned.load());
   }
   if (g_haveRemovePath.load()) ::unlink(g_removePath);
+  writeNotice();
   ::_exit(128 + sig);
 }
 
@@ -107,6 +136,7 @@ InterruptPolicy::~InterruptPolicy() {
   }
   g_policyLive = false;
   g_haveRemovePath = false;
+  g_notice = -1;
 }
 
 void setInterruptCourse(InterruptCourse course, int earnedStatus) {
@@ -126,6 +156,18 @@ void removeOnInterrupt(const std::string& path) {
   std::replace(native.begin(), native.end(), '\\', '/');
   ::memcpy(g_removePath, native.c_str(), native.size() + 1);
   g_haveRemovePath = true;
+}
+
+void setInterruptNotice(const std::string& text) {
+  const int published = g_notice.load();
+  if (text.empty() || text.size() > sizeof g_notices[0].text) {
+    g_notice = -1;
+    return;
+  }
+  Notice& next = g_notices[published == 0 ? 1 : 0];
+  ::memcpy(next.text, text.data(), text.size());
+  next.size = text.size();
+  g_notice = published == 0 ? 1 : 0;
 }
 
 bool enterKeyMode(int fd) {

@@ -44,6 +44,11 @@ int heldInterruptStatus();
 // none.
 void removeOnInterrupt(const std::string& path);
 
+// What an interrupt that ends the process at once (kExitAtOnce, kEarned)
+// writes to standard error first, as its bytes; empty for nothing. A held
+// interrupt is the caller's to tell.
+void setInterruptNotice(const std::string& text);
+
 #ifndef _WIN32
 // Switches the terminal on |fd| to reading keys without echo and without
 // waiting for Enter; false when |fd| is no terminal. The mode comes back

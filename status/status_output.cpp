@@ -25,7 +25,9 @@ StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
                            size_t batchBytes)
     : StatusOutput(std::move(window),
                    std::make_unique<ConsoleBackEnd>(systemBell, batchBytes),
-                   systemClock()) {}
+                   systemClock()) {
+  batchBytes_ = batchBytes;
+}
 
 StatusOutput::StatusOutput(std::unique_ptr<WindowBackEnd> window,
                            std::unique_ptr<ConsoleBackEnd> console,
@@ -60,6 +62,12 @@ void StatusOutput::printLine(const std::string& text) {
   }
 }
 
+void StatusOutput::printProblemLine(const std::string& text) {
+  if (windowOpen_) window_->setProblemColour(true);
+  printLine(text);
+  if (windowOpen_) window_->setProblemColour(false);
+}
+
 void StatusOutput::print(const unsigned char* bytes, size_t size) {
   if (size == 0) return;
   if (windowOpen_) {
@@ -69,9 +77,30 @@ void StatusOutput::print(const unsigned char* bytes, size_t size) {
   }
 }
 
+void StatusOutput::printRecap(const ProblemRecap& recap, int rowsBelow) {
+  if (!windowOpen_) return;
+  const TextSurface& grid = window_->text();
+  size_t shown = 0;
+  const std::vector<std::string> lines =
+      recap.fit(grid.columns(), grid.rows() - rowsBelow, &shown);
+  // The heading, the problem lines, and the line that counts the rest
+  // when not all are shown.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i >= 1 && i <= shown) {
+      printProblemLine(lines[i]);
+    } else {
+      printLine(lines[i]);
+    }
+  }
+}
+
+void StatusOutput::flush() {
+  if (!windowOpen_) console_->flush();
+}
+
 void StatusOutput::pause(int32_t milliseconds) {
   // Whatever the pause's length, the reader sees everything before it.
-  if (!windowOpen_) console_->flush();
+  flush();
   pauseFor(milliseconds, clock_, [this] {
     return windowOpen_ ? window_->keyTest() : console_->keyTest();
   });

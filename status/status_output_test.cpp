@@ -26,6 +26,9 @@ class FakeWindow : public WindowBackEnd {
     return keyDown;
   }
   void close() override { ++closes; }
+  void setProblemColour(bool on) override {
+    surface.pieces.push_back(on ? "[problem]" : "[status]");
+  }
 
   bool result_;
   int opens = 0;
@@ -104,6 +107,36 @@ TEST(StatusOutput, OpenWindowTakesThePrintsAndTheKeyTestsUntilClose) {
   EXPECT_EQ(rig.console->raw, "after\r\n") << "back on the console";
   rig.output->close();
   EXPECT_EQ(rig.window->closes, 1) << "closing twice closes once";
+}
+
+// The recap is the window's own: the console and redirected output never
+// get it. In the window, problem lines, and only they, are set apart.
+TEST(StatusOutput, RecapGoesToTheWindowAlone) {
+  ProblemRecap recap;
+  recap.add("a: not found; packed with size 0");
+  recap.add("b: not found; packed with size 0");
+  recap.add("d: not found; packed with size 0");
+  for (bool terminal : {false, true}) {
+    Rig rig(terminal, /*windowResult=*/1);
+    rig.output->open();
+    rig.output->printProblemLine("c: empty; packed with size 0");
+    rig.output->printRecap(recap, 2);
+    rig.output->pause(0);
+    if (terminal) {
+      EXPECT_EQ(rig.console->surface_.pieces,
+                std::vector<std::string>{"(0,0)c: empty; packed with size 0"});
+    } else {
+      EXPECT_EQ(rig.console->raw, "c: empty; packed with size 0\r\n");
+    }
+  }
+  Rig rig(/*terminal=*/false, /*windowResult=*/0);
+  rig.output->open();
+  rig.output->printRecap(recap, 60 - 3);
+  EXPECT_EQ(rig.window->surface.pieces,
+            (std::vector<std::string>{std::string("(0,0)") + kRecapHeading,
+                                      "[problem]",
+                                      "(0,1)a: not found; packed with size 0",
+                                      "[status]", "(0,2)" + recapMoreLine(2)}));
 }
 
 TEST(StatusOutput, ConsoleKeysEndThePauseAtItsFirstTest) {

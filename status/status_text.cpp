@@ -21,6 +21,7 @@ StatusText::StatusText(Frame& frame, std::mutex& windowLock)
       columns_(frame.width() / kGlyphWidth),
       rows_(frame.height() / kGlyphHeight),
       cells_(cellCount(columns_, rows_), 0),
+      colours_(cellCount(columns_, rows_), 0),
       dirty_(cellCount(columns_, rows_), 0),
       dirtyRows_(static_cast<size_t>(std::max(0, rows_)), 0) {}
 
@@ -37,6 +38,10 @@ unsigned char* StatusText::cells(int row) {
   return cells_.data() + ringRow(row) * static_cast<size_t>(columns_);
 }
 
+unsigned char* StatusText::cellColours(int row) {
+  return colours_.data() + ringRow(row) * static_cast<size_t>(columns_);
+}
+
 unsigned char* StatusText::dirtyCells(int row) {
   return dirty_.data() + ringRow(row) * static_cast<size_t>(columns_);
 }
@@ -49,6 +54,7 @@ void StatusText::writePiece(const unsigned char* bytes, int count) {
   if (first < last) {
     const size_t length = static_cast<size_t>(last - first);
     std::memcpy(cells(row) + first, bytes + (first - cursor_.column), length);
+    std::memset(cellColours(row) + first, problemColour_ ? 1 : 0, length);
     std::memset(dirtyCells(row) + first, 1, length);
     dirtyRows_[ringRow(row)] = 1;
   }
@@ -66,6 +72,7 @@ void StatusText::scrollUp(int count) {
   // whole instead of blanking the frame's rows first and drawing again.
   for (int row = rows_ - freed; row < rows_; ++row) {
     std::memset(cells(row), 0, static_cast<size_t>(columns_));
+    std::memset(cellColours(row), 0, static_cast<size_t>(columns_));
     std::memset(dirtyCells(row), 1, static_cast<size_t>(columns_));
     dirtyRows_[ringRow(row)] = 1;
   }
@@ -88,25 +95,26 @@ void StatusText::paint() {
 }
 
 void StatusText::drawDirtyCells(int row) {
-  // The eight pixels of every possible glyph row byte, bit 0 leftmost: a
-  // row of a cell is then one copy.
+  // The eight pixels of every possible glyph row byte, bit 0 leftmost, in
+  // either foreground: a row of a cell is then one copy.
   struct RowPixels {
     uint32_t pixels[256][kGlyphWidth];
-    RowPixels() {
+    explicit RowPixels(uint32_t foreground) {
       for (unsigned bits = 0; bits < 256; ++bits) {
         for (int x = 0; x < kGlyphWidth; ++x) {
-          pixels[bits][x] =
-              (bits >> x) & 1u ? kTextForeground : kTextBackground;
+          pixels[bits][x] = (bits >> x) & 1u ? foreground : kTextBackground;
         }
       }
     }
   };
-  static const RowPixels kRows;
+  static const RowPixels kRows[2] = {RowPixels(kTextForeground),
+                                     RowPixels(kProblemForeground)};
   uint32_t* lines[kGlyphHeight];
   for (int y = 0; y < kGlyphHeight; ++y) {
     lines[y] = frame_.row(row * kGlyphHeight + y);
   }
   const unsigned char* text = cells(row);
+  const unsigned char* colours = cellColours(row);
   unsigned char* dirty = dirtyCells(row);
   for (int column = 0; column < columns_; ++column) {
     if (!dirty[column]) continue;
@@ -114,7 +122,8 @@ void StatusText::drawDirtyCells(int row) {
     const unsigned char* glyph = glyphRows(text[column]);
     const size_t x = static_cast<size_t>(column) * kGlyphWidth;
     for (int y = 0; y < kGlyphHeight; ++y) {
-      std::memcpy(lines[y] + x, kRows.pixels[glyph[y]], sizeof kRows.pixels[0]);
+      std::memcpy(lines[y] + x, kRows[colours[column]].pixels[glyph[y]],
+                  sizeof kRows[0].pixels[0]);
     }
   }
 }

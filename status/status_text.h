@@ -1,5 +1,6 @@
 // The status window's text grid: 8 x 8 code page 437 glyphs, white on
-// black, on a grid that covers the frame exactly.
+// black, on a grid that covers the frame exactly. Problem lines may be set
+// apart in yellow, the text mode palette's colour 14.
 //
 // A print, or a status line's two, holds the window lock from beginning to
 // end, so the window thread shows every status line whole, never in part.
@@ -22,6 +23,7 @@ namespace scrpack {
 
 constexpr uint32_t kTextForeground = kOpaqueWhite;
 constexpr uint32_t kTextBackground = kOpaqueBlack;
+constexpr uint32_t kProblemForeground = 0xFFFFFF55u;
 
 class StatusText : public TextSurface {
  public:
@@ -32,6 +34,11 @@ class StatusText : public TextSurface {
   int rows() const override { return rows_; }
   void writePiece(const unsigned char* bytes, int count) override;
   void scrollUp(int count) override;
+
+  // Whether the pieces written from now on are drawn in
+  // kProblemForeground rather than kTextForeground. Call it from the
+  // thread that prints.
+  void setProblemColour(bool on) { problemColour_ = on; }
 
   // Brings the frame up to date with the grid: the scrolls since the last
   // paint, then every cell written since, marking the pixel rows that
@@ -46,6 +53,7 @@ class StatusText : public TextSurface {
   // Grid rows are kept in a ring like the frame's; these give row |row|
   // counted from the top.
   unsigned char* cells(int row);
+  unsigned char* cellColours(int row);
   unsigned char* dirtyCells(int row);
   size_t ringRow(int row) const;
   // Draws the row's cells written since the last paint, and clears their
@@ -58,10 +66,12 @@ class StatusText : public TextSurface {
   const int rows_;
   // All guarded by windowLock_.
   std::vector<unsigned char> cells_;      // the character in each cell
+  std::vector<unsigned char> colours_;    // per cell: 1 for a problem's
   std::vector<unsigned char> dirty_;      // per cell: written since the paint
   std::vector<unsigned char> dirtyRows_;  // per row: some cell is dirty
   int origin_ = 0;                        // the ring row shown on top
-  int pendingScroll_ = 0;  // grid rows the frame has still to scroll
+  int pendingScroll_ = 0;       // grid rows the frame has still to scroll
+  bool problemColour_ = false;  // the printing thread's own
 };
 
 }  // namespace scrpack

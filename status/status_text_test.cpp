@@ -34,13 +34,14 @@ class StatusTextTest : public ::testing::Test {
     print("\r\n");
   }
 
-  // Whether the cell shows |byte|'s glyph exactly, white on black.
-  ::testing::AssertionResult cellShows(int column, int row,
-                                       unsigned char byte) {
+  // Whether the cell shows |byte|'s glyph exactly, in |foreground| on
+  // black.
+  ::testing::AssertionResult cellShows(int column, int row, unsigned char byte,
+                                       uint32_t foreground = kOpaqueWhite) {
     const unsigned char* glyph = glyphRows(byte);
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) {
-        const uint32_t want = (glyph[y] >> x) & 1 ? kOpaqueWhite : kOpaqueBlack;
+        const uint32_t want = (glyph[y] >> x) & 1 ? foreground : kOpaqueBlack;
         const uint32_t got = painted().row(row * 8 + y)[column * 8 + x];
         if (got != want) {
           return ::testing::AssertionFailure()
@@ -54,11 +55,12 @@ class StatusTextTest : public ::testing::Test {
   }
 
   // Whether a text row shows |text| from column 0 and blanks after it.
-  ::testing::AssertionResult rowShows(int row, const std::string& text) {
+  ::testing::AssertionResult rowShows(int row, const std::string& text,
+                                      uint32_t foreground = kOpaqueWhite) {
     for (int column = 0; column < 80; ++column) {
       const unsigned char byte =
           column < static_cast<int>(text.size()) ? text[column] : ' ';
-      auto result = cellShows(column, row, byte);
+      auto result = cellShows(column, row, byte, foreground);
       if (!result) return result << " in row " << row;
     }
     return ::testing::AssertionSuccess();
@@ -95,6 +97,27 @@ class StatusTextTest : public ::testing::Test {
   PlacedText text_;
   bool lockHeldAtBell_ = false;
 };
+
+// Problem lines may be set apart; status lines stay white on black, also
+// in cells that a problem's text held before.
+TEST_F(StatusTextTest, ProblemLinesInTheirColourStatusLinesStayWhite) {
+  printLine("name");
+  text_.setProblemColour(true);
+  printLine("name: not found");
+  print("abc");
+  text_.setProblemColour(false);
+  print("\rX");
+  EXPECT_TRUE(rowShows(0, "name"));
+  EXPECT_TRUE(rowShows(1, "name: not found", kProblemForeground));
+  EXPECT_TRUE(cellShows(0, 2, 'X'));
+  EXPECT_TRUE(cellShows(1, 2, 'b', kProblemForeground));
+  printLine("");
+  // Scrolled away and the freed rows written anew: white again.
+  for (int i = 0; i < 60; ++i) printLine("line" + std::to_string(i));
+  for (int row = 0; row < 59; ++row) {
+    EXPECT_TRUE(rowShows(row, "line" + std::to_string(row + 1)));
+  }
+}
 
 TEST_F(StatusTextTest, GridCoversTheFrame) {
   EXPECT_EQ(text_.columns(), 80);

@@ -47,6 +47,7 @@ class StatusWindow : public WindowBackEnd, private DisplayEvents {
   // one full screen, until one succeeds. False when every attempt failed.
   bool open() override;
   TextSurface& text() override { return *text_; }
+  void setProblemColour(bool on) override { text_->setProblemColour(on); }
   // Whether a key was entered since the last test; clears that.
   bool keyTest() override;
   // Stops the window thread, which destroys the window. Nothing when not

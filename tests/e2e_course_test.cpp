@@ -250,14 +250,16 @@ TEST(Interrupts, AfterThePackIsInPlaceTheRunKeepsItsStatus) {
     std::string list;
     std::vector<std::string> before;  // up to the final line
     int earned;
+    std::string errors;  // before the notice
   };
   const Case cases[] = {
-      {"all packed", "a\nb\n", {"a", "b", "a", "b"}, 0},
+      {"all packed", "a\nb\n", {"a", "b", "a", "b"}, 0, ""},
       {"with a problem line",
        "a\nmissing\n",
        {"a", "missing", "missing: not found; packed with size 0", "a",
         "missing"},
-       1},
+       1,
+       "scrpack: missing: not found; packed with size 0\n"},
   };
   for (const Case& c : cases) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -273,13 +275,17 @@ TEST(Interrupts, AfterThePackIsInPlaceTheRunKeepsItsStatus) {
       const ToolRun result = run.finish();
       EXPECT_EQ(result.exitCode, c.earned) << what;
       EXPECT_NE(dir.read("velkoscr"), kOldPack) << what;
+      EXPECT_EQ(
+          result.errors,
+          c.errors + "scrpack: velkoscr: interrupted; the pack is complete\n")
+          << what;
     }
   }
 }
 
 // Written in place (a read-only folder), the pack is the only copy: an
 // interrupt waits until it is complete, then ends the run with 128 + the
-// signal.
+// signal, saying so on standard error only.
 TEST(Interrupts, InPlaceThePackIsFinishedFirst) {
   const std::vector<std::vector<std::string>> points = {
       {"a"}, {"a", "b"}, {"a", "b", "a"}};
@@ -299,6 +305,10 @@ TEST(Interrupts, InPlaceThePackIsFinishedFirst) {
       const ToolRun result = run.finish();
       EXPECT_EQ(result.exitCode, 128 + sig) << what;
       EXPECT_EQ(result.output.find("Jpeg files"), std::string::npos) << what;
+      EXPECT_EQ(result.output.find("interrupted"), std::string::npos) << what;
+      EXPECT_EQ(result.errors,
+                "scrpack: velkoscr: interrupted; the pack is complete\n")
+          << what;
       EXPECT_EQ(dir.read("velkoscr"), packOf({{"a", "aaa"}, {"b", "bbb"}}))
           << what;
     }

@@ -128,7 +128,8 @@ TEST(HeldRun, FileChangedBetweenThePassesKeepsItsEntrysSize) {
 // or the complete new one. A catchable signal during the packing ends the
 // run at once with 128 + the signal and leaves no temporary file; in the
 // final pause the pack is in place, and every signal ends the run with the
-// status it has earned.
+// status it has earned. Either way standard error says what became of the
+// pack.
 TEST(HeldRun, InterruptedRunLeavesTheOldPackOrTheWholeNewOne) {
   const std::string newPack = packOf({{"a", "aaa"}, {"b", "bb"}});
   struct Point {
@@ -163,8 +164,17 @@ TEST(HeldRun, InterruptedRunLeavesTheOldPackOrTheWholeNewOne) {
       EXPECT_EQ(strayFiles(dir.path()), std::vector<std::string>()) << what;
       if (!point.packed) {
         EXPECT_EQ(result.exitCode, 128 + sig) << what;
+        // Before the first name the signal may come before the run begins.
+        if (!point.before.empty()) {
+          EXPECT_EQ(result.errors,
+                    "scrpack: velkoscr: interrupted; velkoscr left as it was\n")
+              << what;
+        }
       } else {
         EXPECT_EQ(result.exitCode, 0) << what << ": the pause ends";
+        EXPECT_EQ(result.errors,
+                  "scrpack: velkoscr: interrupted; the pack is complete\n")
+            << what;
       }
     }
   }

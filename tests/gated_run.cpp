@@ -58,10 +58,13 @@ GatedRun::GatedRun(const std::filesystem::path& workDir, size_t allowed,
   ToolOptions held = options;
   if (held.program.empty()) held.program = SCRPACK_WRITE_THROUGH_BINARY;
   ToolCommand command(held);
+  // Standard error goes to a file of no name, read back by finish().
+  errors_ = ::open(std::filesystem::temp_directory_path().c_str(),
+                   O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in = ::open("/dev/null", O_RDWR);
-    command.execInChild(workDir, in, pipe[1], in);
+    command.execInChild(workDir, in, pipe[1], errors_ >= 0 ? errors_ : in);
   }
   ::close(pipe[1]);
   read_ = pipe[0];
@@ -71,6 +74,7 @@ GatedRun::GatedRun(const std::filesystem::path& workDir, size_t allowed,
 GatedRun::~GatedRun() {
   if (started() && !finished_) finish();
   if (read_ >= 0) ::close(read_);
+  if (errors_ >= 0) ::close(errors_);
 }
 
 bool GatedRun::waitHeld() { return waitFull(false); }
@@ -117,6 +121,11 @@ ToolRun GatedRun::finish() {
     all.append(buffer, static_cast<size_t>(n));
   }
   run.output = all.substr(std::min(filler_, all.size()));
+  if (errors_ >= 0 && ::lseek(errors_, 0, SEEK_SET) == 0) {
+    while ((n = ::read(errors_, buffer, sizeof buffer)) > 0) {
+      run.errors.append(buffer, static_cast<size_t>(n));
+    }
+  }
   if (reaped_ || ::waitpid(pid_, &status_, 0) == pid_) {
     if (WIFEXITED(status_)) run.exitCode = WEXITSTATUS(status_);
     if (WIFSIGNALED(status_)) run.exitCode = 128 + WTERMSIG(status_);

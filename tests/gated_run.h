@@ -46,8 +46,9 @@ class GatedRun {
   // whatever follows that write has not happened.
   bool waitInNextWrite();
   void signal(int sig);
-  // Lets the tool go on, reads its output to the end and waits for it. The
-  // exit code is 128 + the signal for a tool that a signal ended.
+  // Lets the tool go on, reads its output and its standard error to the end
+  // and waits for it. The exit code is 128 + the signal for a tool that a
+  // signal ended.
   ToolRun finish();
 
  private:
@@ -55,6 +56,7 @@ class GatedRun {
 
   pid_t pid_ = -1;
   int read_ = -1;
+  int errors_ = -1;
   size_t filler_ = 0;
   int status_ = 0;
   bool reaped_ = false;

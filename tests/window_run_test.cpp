@@ -9,15 +9,19 @@
 // so the runs end with status 1, and in the window the final pause then
 // lasts until a key or the close button.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "status/problem_recap.h"
 #include "status/status_text.h"
 #include "tests/process.h"
 #include "tests/temp_dir.h"
@@ -67,6 +71,38 @@ std::vector<std::string> directoryPassLines() {
     }
   }
   return lines;
+}
+
+// The pid of this process's child that runs scrpack; 0 for none.
+pid_t runningToolPid() {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string pid, comm, state;
+    pid_t parent = 0;
+    if (in >> pid >> comm >> state >> parent && parent == ::getpid() &&
+        comm == "(scrpack)") {
+      return static_cast<pid_t>(std::stol(pid));
+    }
+  }
+  return 0;
+}
+
+// The window's picture after |lines| as the text grid draws them, without
+// the alpha that a grab does not give. In these runs problem lines, and
+// only they, hold ": ".
+std::vector<uint32_t> gridOf(const std::vector<std::string>& lines) {
+  Frame frame(640, 480);
+  std::mutex lock;  // no other thread here
+  StatusText text(frame, lock);
+  for (const std::string& line : lines) {
+    text.setProblemColour(line.find(": ") != std::string::npos);
+    printLine(text, reinterpret_cast<const unsigned char*>(line.data()),
+              line.size(), [] {});
+  }
+  text.paint();
+  std::vector<uint32_t> picture = frame.picture();
+  for (uint32_t& p : picture) p &= 0xFFFFFFu;
+  return picture;
 }
 
 std::string bigContents() {
@@ -190,22 +226,139 @@ TEST_F(WindowedRun, ProblemsHoldThePauseUntilAKeyWithEveryLineShown) {
   EXPECT_EQ(result.exitCode, kExitWithProblems);
   expectWholePack();
 
-  Frame frame(640, 480);
-  std::mutex lock;  // no other thread here
-  StatusText text(frame, lock);
-  const auto printLine = [&](const std::string& line) {
-    printText(text, reinterpret_cast<const unsigned char*>(line.data()),
-              line.size(), [] {});
-    printText(text, reinterpret_cast<const unsigned char*>("\r\n"), 2, [] {});
+  std::vector<std::string> lines = directoryPassLines();
+  std::vector<std::string> problems;
+  for (const std::string& line : lines) {
+    if (line.find(": ") != std::string::npos) problems.push_back(line);
+  }
+  for (const std::string& name : listedNames()) lines.push_back(name);
+  lines.push_back(kFinal);
+  // The last screen: the heading, as many problem lines as fit between it
+  // and the line that counts the rest, and the hold line above the empty
+  // bottom row.
+  lines.push_back(kRecapHeading);
+  constexpr size_t kRecapLines = 60 - 4;
+  lines.insert(lines.end(), problems.begin(), problems.begin() + kRecapLines);
+  lines.push_back("and " + std::to_string(problems.size() - kRecapLines) +
+                  " more problem lines");
+  lines.push_back(kHold);
+  EXPECT_TRUE(shown == gridOf(lines))
+      << "the window does not show the last screen";
+}
+
+// A run of 45 names whose first is missing: its problem line scrolls off
+// the grid long before the end, and the held pause shows it again, with
+// every other problem line, above the line that asks for a key.
+TEST(WindowedShortRun, HeldPauseShowsEveryProblemLineOfTheRun) {
+  Xvfb server;
+  ASSERT_TRUE(server.started()) << "Xvfb did not start";
+  TempDir dir;
+  std::vector<std::string> names;
+  std::string list;
+  for (int i = 1; i <= 45; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "n%02d", i);
+    names.push_back(name);
+    list += names.back() + "\n";
+    if (i > 1) dir.write(std::string("data/") + name, name);
+  }
+  dir.write("data/flist", list);
+  std::vector<std::string> lines;
+  std::vector<std::string> problems;
+  const auto say = [&](const std::string& line) {
+    problems.push_back(line);
+    lines.push_back(line);
   };
-  for (const std::string& line : directoryPassLines()) printLine(line);
-  for (const std::string& name : listedNames()) printLine(name);
-  printLine(kFinal);
-  printLine(kHold);
-  text.paint();
-  std::vector<uint32_t> expected = frame.picture();
-  for (uint32_t& p : expected) p &= 0xFFFFFFu;
-  EXPECT_TRUE(shown == expected) << "the window does not show the last lines";
+  for (size_t i = 0; i < names.size(); ++i) {
+    lines.push_back(names[i]);
+    if (i == 0) say(names[i] + ": not found; packed with size 0");
+    if (i >= 31)
+      say(names[i] + ": no directory slot left; packed without an entry");
+  }
+  lines.insert(lines.end(), names.begin(), names.end());
+  lines.push_back(kFinal);
+  ASSERT_GT(lines.size(), 60u) << "the first problem line must scroll away";
+  lines.push_back("Problems in this run:");
+  lines.insert(lines.end(), problems.begin(), problems.end());
+  lines.push_back(kHold);
+  const std::vector<uint32_t> expected = gridOf(lines);
+
+  XClient client(server.name());
+  ToolOptions options;
+  options.environment = {"DISPLAY=" + server.name()};
+  auto run = std::async(std::launch::async,
+                        [&] { return runTool(dir.path(), options); });
+  std::vector<uint32_t> shown;
+  EXPECT_TRUE(eventually(
+      [&] {
+        shown = client.grab(192, 144, 640, 480);
+        return shown == expected;
+      },
+      20))
+      << "the held pause does not show the problem lines";
+  EXPECT_EQ(run.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the pause did not hold";
+  EXPECT_TRUE(xdotool(server.name(), "key space"));
+  const ToolRun result = run.get();
+  EXPECT_EQ(result.exitCode, kExitWithProblems);
+  EXPECT_EQ(result.output, "");
+  // Standard error has each problem line once, in the order said.
+  std::string errors;
+  for (const std::string& line : problems) errors += "scrpack: " + line + "\n";
+  EXPECT_EQ(result.errors, errors);
+}
+
+// Written in place (a read-only folder), the pack is finished before an
+// interrupt ends the run; the window, still open, then says so in its last
+// line for the length of the final pause.
+TEST_F(WindowedRun, HeldInterruptIsSaidInTheWindow) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  // Every name twenty times: the packing lasts well past the window's
+  // opening, when the interrupt comes.
+  std::string list;
+  for (int round = 0; round < 20; ++round) {
+    for (const std::string& name : listedNames()) {
+      if (name != "big") list += name + "\r\n";
+    }
+  }
+  dir_.write("data/flist", list + "big\r\n");
+  dir_.write("velkoscr", "old pack");
+  makeWorldWritable(dir_.path() / "velkoscr");
+  makeWorldWritable(dir_.path() / "data");
+  makeReadOnly(dir_.path());
+  XClient client(server_.name());
+  ToolOptions options;
+  options.environment = {"DISPLAY=" + server_.name()};
+  options.unprivileged = true;
+  run_ = std::async(std::launch::async,
+                    [this, options] { return runTool(dir_.path(), options); });
+  waitForWindow(client);
+  const std::string notice = "velkoscr: interrupted; the pack is complete";
+  // The notice in the row above the empty bottom row, as the grid draws it.
+  std::vector<std::string> lines(60, "");
+  lines.push_back(notice);
+  const std::vector<uint32_t> expected = gridOf(lines);
+  const auto noticeRow = [](const std::vector<uint32_t>& picture) {
+    return std::vector<uint32_t>(picture.begin() + 58 * 8 * 640,
+                                 picture.begin() + 59 * 8 * 640);
+  };
+  ASSERT_TRUE(stillRunning()) << "the run ended before the interrupt";
+  const pid_t pid = runningToolPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  EXPECT_TRUE(eventually(
+      [&] {
+        return noticeRow(client.grab(192, 144, 640, 480)) ==
+               noticeRow(expected);
+      },
+      30))
+      << "the window does not say what became of the pack";
+  ToolRun result;
+  finish(&result);
+  EXPECT_EQ(result.exitCode, 128 + SIGINT);
+  EXPECT_NE(result.errors.find("scrpack: " + notice + "\n"), std::string::npos)
+      << result.errors;
+  expectWholePack();
 }
 
 // None of these is a key for the pause; a space afterwards ends it.

@@ -164,4 +164,51 @@ xdotool windowfocus --sync "$window" key space
 wait_tool
 check "problems: a key ends the pause, exit status 1" test "$status" = 1
 
+# A run of 45 names whose first is missing: its problem line scrolls off the
+# grid long before the end, and the held pause shows it again, with every
+# other problem line, above the line that asks for a key.
+if [[ -n ${SCRPACK_RENDER_GRID:-} ]]; then
+  rm -f "$work"/data/*
+  : > "$work/lines"
+  problems=()
+  for i in $(seq 1 45); do
+    name=$(printf 'n%02d' "$i")
+    printf '%s\r\n' "$name" >> "$work/data/flist"
+    echo "$name" >> "$work/lines"
+    if [[ $i == 1 ]]; then
+      problems+=("$name: not found; packed with size 0")
+      echo "${problems[-1]}" >> "$work/lines"
+    else
+      printf x > "$work/data/$name"
+    fi
+    if [[ $i -ge 32 ]]; then
+      problems+=("$name: no directory slot left; packed without an entry")
+      echo "${problems[-1]}" >> "$work/lines"
+    fi
+  done
+  for i in $(seq 1 45); do printf 'n%02d\n' "$i"; done >> "$work/lines"
+  { echo "Jpeg files are packed to velkoscr"
+    echo "Problems in this run:"
+    printf '%s\n' "${problems[@]}"
+    echo "Press a key or close this window to end"; } >> "$work/lines"
+  printf '%s\n' "${problems[@]}" > "$work/problems"
+  (cd "$work" && "${run_command[@]:0:$((${#run_command[@]} - 1))}" \
+     "$(readlink -f "$SCRPACK_RENDER_GRID")" lines expected.ppm problems) \
+    >/dev/null 2>&1
+  start_tool
+  check "recap: the window opens" test -n "$window"
+  differing=none
+  for _ in $(seq 100); do
+    import -window "$window" -crop 640x480+0+0 +repage "$work/shown.ppm" 2>/dev/null
+    differing=$(compare -metric AE "$work/expected.ppm" "$work/shown.ppm" null: 2>&1)
+    [[ $differing == 0 ]] && break
+    sleep 0.1
+  done
+  echo "recap: pixels differing from the grid drawn in memory: $differing"
+  check "recap: the held pause shows every problem line" test "$differing" = 0
+  xdotool windowfocus --sync "$window" key space
+  wait_tool
+  check "recap: a key ends the pause, exit status 1" test "$status" = 1
+fi
+
 finish_checks
