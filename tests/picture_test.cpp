@@ -3,6 +3,7 @@
 // against djpeg's pixels, the EXIF orientation, and the contact sheet read
 // back as pixels.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "pictures/contact_sheet.h"
 #include "pictures/jpeg_picture.h"
+#include "pictures/work_pool.h"
 #include "tests/hostile_jpeg.h"
 #include "tests/json_value.h"
 #include "tests/process.h"
@@ -376,6 +378,38 @@ TEST_F(Pictures, SheetShowsEachPictureItsNameAndEachProblem) {
       }
     }
   }
+}
+
+// Eight decoders at once, as on a machine of eight cores, each on a
+// progressive picture whose coefficients take 155 MiB: together they stay
+// within the one bound of all decoders. Each test runs in a process of its
+// own, whose peak resident set is this test's.
+TEST(PictureMemory, DecodersTogetherStayWithinOneBound) {
+  TempDir dir;
+  shell(dir,
+        "python3 -c \"import sys; sys.stdout.buffer.write(b'P5 9000 9000 255 "
+        "' + bytes([100]) * 9000 * 9000)\" | cjpeg -progressive -grayscale > "
+        "big.jpg");
+  const std::string jpeg = dir.read("big.jpg");
+  constexpr size_t kDecoders = 8;
+  std::vector<PictureStatus> verdicts(kDecoders, PictureStatus::kEmpty);
+  runInOrder(
+      kDecoders,
+      [&](size_t i) {
+        verdicts[i] =
+            decodePicture(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                          jpeg.size(), 0, 0, nullptr)
+                .status;
+      },
+      [](size_t) {}, kDecoders);
+  for (PictureStatus verdict : verdicts) {
+    EXPECT_EQ(verdict, PictureStatus::kSound);
+  }
+  // They did run side by side, as many as the bound lets.
+  EXPECT_GE(decoderMemory().mostHeld(), int64_t{3} * (150 << 20));
+  struct rusage usage {};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+  EXPECT_LE(int64_t{usage.ru_maxrss} * 1024, kMaxDecodersMemory + (64 << 20));
 }
 
 }  // namespace
