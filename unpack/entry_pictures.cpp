@@ -1,30 +1,27 @@
 #include "unpack/entry_pictures.h"
 
-#include <mutex>
-
 #include "pictures/work_pool.h"
 #include "unpack/name_text.h"
 
 namespace scrpack {
 namespace unpack {
 
-void decodeEntries(PackReader& pack, int box_width, int box_height,
+void decodeEntries(const PackReader& pack, int box_width, int box_height,
                    const EntryPictureSink& deliver) {
   const std::vector<PackItem>& items = pack.items();
   std::vector<EntryPicture> done(items.size());
-  std::mutex reading;  // guards pack: its reads share one file position
   runInOrder(
       items.size(),
       [&](size_t i) {
+        // Views of an open reader may be taken from any thread at once: the
+        // bytes are decoded where they lie, from the mapped file or the
+        // pack in memory.
         EntryPicture& out = done[i];
-        std::vector<unsigned char> bytes;
-        {
-          std::lock_guard<std::mutex> hold(reading);
-          out.readable = pack.inRange(items[i]) &&
-                         pack.read(items[i], &bytes) == PackError::kNone;
-        }
+        PackView bytes;
+        out.readable = pack.inRange(items[i]) &&
+                       pack.view(items[i], &bytes) == PackError::kNone;
         if (!out.readable) return;
-        out.result = decodePicture(bytes.data(), bytes.size(), box_width,
+        out.result = decodePicture(bytes.data, bytes.size, box_width,
                                    box_height, &out.thumbnail);
       },
       [&](size_t i) {
@@ -33,7 +30,7 @@ void decodeEntries(PackReader& pack, int box_width, int box_height,
       });
 }
 
-std::vector<Finding> checkPictures(PackReader& pack) {
+std::vector<Finding> checkPictures(const PackReader& pack) {
   std::vector<Finding> findings;
   decodeEntries(pack, 0, 0, [&](const PackItem& item, EntryPicture& picture) {
     const std::string verdict = describePicture(picture.result);
@@ -45,7 +42,7 @@ std::vector<Finding> checkPictures(PackReader& pack) {
   return findings;
 }
 
-std::vector<SheetEntry> sheetEntries(PackReader& pack) {
+std::vector<SheetEntry> sheetEntries(const PackReader& pack) {
   std::vector<SheetEntry> entries;
   entries.reserve(pack.items().size());
   decodeEntries(pack, kThumbWidth, kThumbHeight,

@@ -24,17 +24,17 @@ struct EntryPicture {
 using EntryPictureSink = std::function<void(const PackItem&, EntryPicture&)>;
 
 // Decodes every entry completely, each fitted to the box when the box is
-// above 0 x 0, and calls |deliver| for each in slot order. Entries are read
-// one at a time; only the decoding runs side by side.
-void decodeEntries(PackReader& pack, int box_width, int box_height,
+// above 0 x 0, and calls |deliver| for each in slot order. Entries are
+// decoded side by side, each from its view of the pack, never copied.
+void decodeEntries(const PackReader& pack, int box_width, int box_height,
                    const EntryPictureSink& deliver);
 
 // A problem for every entry that is empty, no JPEG picture or damaged.
 // Entries outside the pack are left to the pack's own checks.
-std::vector<Finding> checkPictures(PackReader& pack);
+std::vector<Finding> checkPictures(const PackReader& pack);
 
 // Every entry as the contact sheet shows it, in slot order.
-std::vector<SheetEntry> sheetEntries(PackReader& pack);
+std::vector<SheetEntry> sheetEntries(const PackReader& pack);
 
 }  // namespace unpack
 }  // namespace scrpack
