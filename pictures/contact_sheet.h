@@ -53,6 +53,9 @@ class SheetLayout {
   Rect thumbBox(size_t index) const;
   // The top left pixel of text line |line| beneath the thumbnail.
   void textOrigin(size_t index, int line, int* x, int* y) const;
+  // How many pixel rows from the top are finished once the first |drawn|
+  // entries are drawn: whole rows of cells, and all once every entry is.
+  int rowsDrawn(size_t drawn) const;
   // The entry whose cell holds the pixel; -1 for none.
   int indexAt(int x, int y) const;
 
@@ -75,6 +78,14 @@ std::vector<std::string> wrapText(const std::string& text, size_t columns,
 void drawText(Pixels* picture, int x, int y, const std::string& text,
               uint32_t colour);
 
+// The sheet of |layout| with no cell drawn yet.
+Pixels blankSheet(const SheetLayout& layout);
+// Draws the cells of entries[first] onward into a sheet of |layout|, which
+// holds at least as many entries.
+void drawCells(const SheetLayout& layout,
+               const std::vector<SheetEntry>& entries, size_t first,
+               Pixels* drawn);
+// The sheet of |entries|, all drawn.
 Pixels drawSheet(const std::vector<SheetEntry>& entries);
 
 }  // namespace scrpack

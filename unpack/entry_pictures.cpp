@@ -1,5 +1,8 @@
 #include "unpack/entry_pictures.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "pictures/work_pool.h"
 #include "unpack/name_text.h"
 
@@ -42,22 +45,49 @@ std::vector<Finding> checkPictures(const PackReader& pack) {
   return findings;
 }
 
+namespace {
+
+SheetEntry sheetEntry(const PackItem& item, EntryPicture& picture) {
+  SheetEntry entry;
+  entry.slot = item.slot;
+  entry.name = item.name;
+  entry.problem = picture.readable ? describePicture(picture.result)
+                                   : describePackError(PackError::kOutOfRange);
+  entry.thumbnail = std::move(picture.thumbnail);
+  return entry;
+}
+
+}  // namespace
+
 std::vector<SheetEntry> sheetEntries(const PackReader& pack) {
   std::vector<SheetEntry> entries;
   entries.reserve(pack.items().size());
   decodeEntries(pack, kThumbWidth, kThumbHeight,
                 [&](const PackItem& item, EntryPicture& picture) {
-                  SheetEntry entry;
-                  entry.slot = item.slot;
-                  entry.name = item.name;
-                  entry.problem =
-                      picture.readable
-                          ? describePicture(picture.result)
-                          : describePackError(PackError::kOutOfRange);
-                  entry.thumbnail = std::move(picture.thumbnail);
-                  entries.push_back(std::move(entry));
+                  entries.push_back(sheetEntry(item, picture));
                 });
   return entries;
+}
+
+bool drawSheetInBands(const PackReader& pack, const SheetBand& band) {
+  const SheetLayout layout(pack.items().size());
+  Pixels sheet = blankSheet(layout);
+  std::vector<SheetEntry> entries;
+  entries.reserve(layout.count());
+  int rows = 0;  // handed over
+  bool problems = false;
+  decodeEntries(pack, kThumbWidth, kThumbHeight,
+                [&](const PackItem& item, EntryPicture& picture) {
+                  entries.push_back(sheetEntry(item, picture));
+                  problems = problems || !entries.back().problem.empty();
+                  drawCells(layout, entries, entries.size() - 1, &sheet);
+                  entries.back().thumbnail = Pixels();
+                  const int drawn = layout.rowsDrawn(entries.size());
+                  if (drawn > rows) band(sheet, drawn - rows);
+                  rows = std::max(rows, drawn);
+                });
+  if (rows < sheet.height) band(sheet, sheet.height - rows);
+  return problems;
 }
 
 }  // namespace unpack

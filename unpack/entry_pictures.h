@@ -36,6 +36,14 @@ std::vector<Finding> checkPictures(const PackReader& pack);
 // Every entry as the contact sheet shows it, in slot order.
 std::vector<SheetEntry> sheetEntries(const PackReader& pack);
 
+// The rows of the sheet from the first not yet handed over, |rows| of them.
+using SheetBand = std::function<void(const Pixels& sheet, int rows)>;
+
+// Draws the contact sheet of every entry and hands each band of finished
+// rows to |band| as soon as it is drawn, while the entries below it are
+// still being decoded. True when some entry is no sound picture.
+bool drawSheetInBands(const PackReader& pack, const SheetBand& band);
+
 }  // namespace unpack
 }  // namespace scrpack
 
