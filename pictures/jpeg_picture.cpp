@@ -23,7 +23,7 @@ struct ErrorJump {
   jpeg_error_mgr base;  // first: libjpeg hands back a pointer to it
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  const char* refusal;  // why the scan watch stopped the decoder, or null
+  bool too_many_scans;  // the scan watch stopped the decoder
 };
 
 [[noreturn]] void stopDecoding(j_common_ptr cinfo) {
@@ -36,10 +36,6 @@ struct ErrorJump {
 void onMessage(j_common_ptr cinfo, int level) {
   if (level < 0) stopDecoding(cinfo);
 }
-
-const char kTooManyScansOfComponent[] =
-    "more than 16 scans of one colour component, which no encoder writes";
-static_assert(kMaxScansOfComponent == 16, "the words above give the limit");
 
 // libjpeg's progress monitor: called before the decoder reads each part of
 // its input, so it sees every scan before the scan's data is read.
@@ -58,7 +54,7 @@ void watchScans(j_common_ptr common) {
     int& count = watch->scans[cinfo->cur_comp_info[i]->component_index];
     if (++count > kMaxScansOfComponent) {
       ErrorJump* error = reinterpret_cast<ErrorJump*>(common->err);
-      error->refusal = kTooManyScansOfComponent;
+      error->too_many_scans = true;
       std::longjmp(error->jump, 1);
     }
   }
@@ -237,6 +233,7 @@ void Decoder::run(Mode mode, int box_width, int box_height) {
   }
   // The scans of a picture of several are all read by now.
   if (buffered_ && missingComponent()) return;
+  // Rows: the pixels kept, or the one scan decoded as the rows are read.
   if (mode == Mode::kPixels || !buffered_) {
     startPixels();
     while (cinfo_.output_scanline < cinfo_.output_height) {
@@ -252,9 +249,10 @@ void Decoder::run(Mode mode, int box_width, int box_height) {
 
 void Decoder::settle() {
   pixels_ = Pixels();
-  if (error_.refusal) {
+  if (error_.too_many_scans) {
     result_.status = PictureStatus::kDamaged;
-    result_.detail = error_.refusal;
+    result_.detail = "more than " + std::to_string(kMaxScansOfComponent) +
+                     " scans of one colour component, which no encoder writes";
     return;
   }
   // Out of the memory it may use: too large, not damaged.
