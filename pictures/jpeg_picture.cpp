@@ -1,5 +1,6 @@
 #include "pictures/jpeg_picture.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -113,22 +114,24 @@ int64_t roundUp(int64_t n, int64_t step) {
 }
 
 // What a decoder holds for the picture, as libjpeg allocates it: every
-// coefficient when it keeps more than one scan, a few rows of blocks of
-// each component, and the pixels kept (decoded, turned, shrunk).
+// coefficient when it keeps more than one scan (no more than it may use:
+// past that it refuses the picture), a few rows of blocks of each
+// component, and the pixels kept (decoded, turned, shrunk).
 int64_t memoryFor(const jpeg_decompress_struct& cinfo, bool buffered,
                   int64_t pixels_kept) {
-  int64_t bytes = int64_t{1} << 20;
+  int64_t coefficients = 0;
+  int64_t rows = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     const jpeg_component_info& c = cinfo.comp_info[i];
-    if (buffered) {
-      bytes += roundUp(c.width_in_blocks, c.h_samp_factor) *
-               roundUp(c.height_in_blocks, c.v_samp_factor) *
-               int64_t{sizeof(JBLOCK)};
-    }
-    bytes += int64_t{c.width_in_blocks} * DCTSIZE * 3 * c.v_samp_factor *
-             DCTSIZE * 4;
+    coefficients += roundUp(c.width_in_blocks, c.h_samp_factor) *
+                    roundUp(c.height_in_blocks, c.v_samp_factor) *
+                    int64_t{sizeof(JBLOCK)};
+    rows += int64_t{c.width_in_blocks} * DCTSIZE * 3 * c.v_samp_factor *
+            DCTSIZE * 4;
   }
-  return bytes + pixels_kept * 4 * 3;
+  const int64_t kept =
+      buffered ? std::min<int64_t>(coefficients, kMaxDecoderMemory) : 0;
+  return (int64_t{1} << 20) + kept + rows + pixels_kept * 4 * 3;
 }
 
 // The smallest scale n / 8 whose output still covers the wanted size.
