@@ -106,7 +106,8 @@ TEST(EntryPictures, SheetBandsFollowTheRowsOfCellsAndMakeTheWholeSheet) {
     EXPECT_EQ(banded.height, whole.height) << count;
     EXPECT_TRUE(banded.data == whole.data) << count;
     // One band per row of cells, each as soon as the row is whole.
-    const size_t rows_of_cells = count == 0 ? 1 : (count + 5) / 6;
+    const size_t rows_of_cells =
+        static_cast<size_t>(count == 0 ? 1 : (count + 5) / 6);
     EXPECT_EQ(bands.size(), rows_of_cells) << count;
     for (size_t i = 0; i + 1 < bands.size(); ++i) {
       EXPECT_EQ(bands[i], layout.rowsDrawn(6)) << count;
