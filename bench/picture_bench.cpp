@@ -1,8 +1,11 @@
 // scrunpack check and sheet on 31 pictures of 4000 x 3000, beside the
 // decoder's own command line (djpeg -scale 1/8, once per file) and
-// ImageMagick's montage with its decoder-size hint, on the same files.
-// Rounds alternate the four; the table gives medians, each command's ratio
-// to the sum of the djpeg runs and to montage, and the peak resident set.
+// ImageMagick's montage with its decoder-size hint, on the same files; and
+// scrunpack check on a hostile pack beside them: 31 flat grey progressive
+// pictures of 4000 x 4000 whose 883 scans each walk every block for a few
+// bytes. Rounds alternate the five; the table gives medians, each command's
+// ratio to the sum of the djpeg runs and to montage, and the peak resident
+// set.
 //
 //   picture_bench [-r ROUNDS] [-d DIR] path/to/scrunpack path/to/scrpack
 //
@@ -19,6 +22,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/hostile_jpeg.h"
 
 namespace {
 
@@ -102,6 +107,28 @@ bool makePictures(const std::string& dir, const std::string& scrpack) {
   return run({scrpack}, dir).ok;
 }
 
+// The hostile pack, in DIR/hostile.
+bool makeHostile(const std::string& dir, const std::string& scrpack) {
+  const std::string hostile = dir + "/hostile";
+  struct stat s {};
+  if (stat((hostile + "/velkoscr").c_str(), &s) == 0) return true;
+  if (!shell("mkdir -p '" + hostile + "/data'")) return false;
+  const std::string bomb = scrpack::test::scanBomb(4000, 4000);
+  std::string list;
+  for (int i = 1; i <= kPictures; ++i) {
+    FILE* f = std::fopen((hostile + "/data/" + picture(i)).c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(bomb.data(), 1, bomb.size(), f);
+    std::fclose(f);
+    list += picture(i) + "\n";
+  }
+  FILE* f = std::fopen((hostile + "/data/flist").c_str(), "w");
+  if (!f) return false;
+  std::fputs(list.c_str(), f);
+  std::fclose(f);
+  return run({scrpack}, hostile).ok;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
@@ -137,7 +164,7 @@ int main(int argc, char** argv) {
   const std::string unpack = realpath(argv[at], resolved) ? resolved : argv[at];
   const std::string scrpack =
       realpath(argv[at + 1], resolved) ? resolved : argv[at + 1];
-  if (!makePictures(dir, scrpack)) {
+  if (!makePictures(dir, scrpack) || !makeHostile(dir, scrpack)) {
     std::fprintf(stderr, "picture_bench: cannot make the pictures\n");
     return 1;
   }
@@ -151,17 +178,19 @@ int main(int argc, char** argv) {
   Series sheet{"scrunpack sheet", {}, {}, 0};
   Series djpeg{"djpeg -scale 1/8, sum of 31", {}, {}, 0};
   Series im{"montage, jpeg:size=320x240", {}, {}, 0};
+  Series hostile{"scrunpack check, 31 hostile", {}, {}, 0};
   for (int round = 0; round < rounds; ++round) {
     std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
     // Each round starts with another command, so that none always runs on
     // caches the one before warmed.
-    for (int k = 0; k < 4; ++k) {
-      const int which = (k + round) % 4;
-      if (which == 0 || which == 1) {
-        Series& s = which == 0 ? check : sheet;
-        const Run r = which == 0
-                          ? run({unpack, "check"}, dir)
-                          : run({unpack, "sheet", "-o", "sheet.png"}, dir);
+    for (int k = 0; k < 5; ++k) {
+      const int which = (k + round) % 5;
+      if (which == 0 || which == 1 || which == 4) {
+        Series& s = which == 0 ? check : which == 1 ? sheet : hostile;
+        const Run r = which == 0 ? run({unpack, "check"}, dir)
+                      : which == 1
+                          ? run({unpack, "sheet", "-o", "sheet.png"}, dir)
+                          : run({unpack, "check"}, dir + "/hostile");
         if (!r.ok) std::fprintf(stderr, "%s failed\n", s.name);
         s.seconds.push_back(r.seconds);
         s.cpuSeconds.push_back(r.cpuSeconds);
@@ -197,14 +226,17 @@ int main(int argc, char** argv) {
   // itself, whichever cores did it.
   std::printf("%-30s %9s %9s %11s %9s %12s\n", "command", "median s", "/ djpeg",
               "/ montage", "CPU s", "peak RSS MiB");
-  for (const Series* s : {&check, &sheet, &djpeg, &im}) {
+  for (const Series* s : {&check, &sheet, &djpeg, &im, &hostile}) {
     const double m = median(s->seconds);
     std::printf("%-30s %9.3f %9.2f %11.2f %9.3f %12.1f\n", s->name, m,
                 m / floor, m / imagemagick, median(s->cpuSeconds),
                 static_cast<double>(s->peakKiB) / 1024.0);
   }
+  std::printf("hostile check / sound check: %.2f wall, %.2f CPU\n",
+              median(hostile.seconds) / median(check.seconds),
+              median(hostile.cpuSeconds) / median(check.cpuSeconds));
   std::printf(
       "targets: check and sheet <= 0.60 x djpeg, sheet <= 0.50 x "
-      "montage, peak RSS <= 64 MiB\n");
+      "montage, peak RSS <= 64 MiB, hostile check <= sound check\n");
   return 0;
 }

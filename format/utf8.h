@@ -1,7 +1,7 @@
 // UTF-8 as names and lists may hold it: the one strict reading and the one
 // encoding that the stored names, the list reader, the consoles,
-// scrunpack's names and the Windows file names share. Surrogates, overlong forms and code points above U+10FFFF are not
-// UTF-8.
+// scrunpack's names and the Windows file names share. Surrogates, overlong
+// forms and code points above U+10FFFF are not UTF-8.
 #ifndef SCRPACK_FORMAT_UTF8_H_
 #define SCRPACK_FORMAT_UTF8_H_
 

@@ -80,6 +80,11 @@ void SheetLayout::textOrigin(size_t index, int line, int* x, int* y) const {
   *y = box.y + box.height + kTextGap + line * kLineHeight;
 }
 
+int SheetLayout::rowsDrawn(size_t drawn) const {
+  if (drawn >= count_) return height();
+  return static_cast<int>(drawn / static_cast<size_t>(columns_)) * kCellHeight;
+}
+
 int SheetLayout::indexAt(int x, int y) const {
   if (x < 0 || y < 0) return -1;
   const int column = x / kCellWidth;
@@ -171,22 +176,27 @@ void drawProblem(Pixels* picture, const Rect& box, const std::string& reason) {
   }
 }
 
-Pixels drawSheet(const std::vector<SheetEntry>& entries) {
-  const SheetLayout layout(entries.size());
+Pixels blankSheet(const SheetLayout& layout) {
   Pixels sheet;
   sheet.width = layout.width();
   sheet.height = layout.height();
   sheet.data.assign(
       static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height),
       kSheetBackground);
-  if (entries.empty()) {
+  if (layout.count() == 0) {
     int x = 0;
     int y = 0;
     layout.textOrigin(0, 0, &x, &y);
     drawText(&sheet, x, y, "no entries", kSheetText);
-    return sheet;
   }
-  for (size_t i = 0; i < entries.size(); ++i) {
+  return sheet;
+}
+
+void drawCells(const SheetLayout& layout,
+               const std::vector<SheetEntry>& entries, size_t first,
+               Pixels* drawn) {
+  Pixels& sheet = *drawn;
+  for (size_t i = first; i < entries.size(); ++i) {
     const SheetEntry& entry = entries[i];
     const Rect box = layout.thumbBox(i);
     if (!entry.problem.empty()) {
@@ -204,6 +214,12 @@ Pixels drawSheet(const std::vector<SheetEntry>& entries) {
       drawText(&sheet, x, y, text, kSheetText);
     }
   }
+}
+
+Pixels drawSheet(const std::vector<SheetEntry>& entries) {
+  const SheetLayout layout(entries.size());
+  Pixels sheet = blankSheet(layout);
+  drawCells(layout, entries, 0, &sheet);
   return sheet;
 }
 

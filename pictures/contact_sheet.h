@@ -53,6 +53,9 @@ class SheetLayout {
   Rect thumbBox(size_t index) const;
   // The top left pixel of text line |line| beneath the thumbnail.
   void textOrigin(size_t index, int line, int* x, int* y) const;
+  // How many pixel rows from the top are finished once the first |drawn|
+  // entries are drawn: whole rows of cells, and all once every entry is.
+  int rowsDrawn(size_t drawn) const;
   // The entry whose cell holds the pixel; -1 for none.
   int indexAt(int x, int y) const;
 
@@ -88,6 +91,14 @@ void drawText(Pixels* picture, int x, int y, const std::string& text,
 // A problem's box: filled, edged, the reason written inside.
 void drawProblem(Pixels* picture, const Rect& box, const std::string& reason);
 
+// The sheet of |layout| with no cell drawn yet.
+Pixels blankSheet(const SheetLayout& layout);
+// Draws the cells of entries[first] onward into a sheet of |layout|, which
+// holds at least as many entries.
+void drawCells(const SheetLayout& layout,
+               const std::vector<SheetEntry>& entries, size_t first,
+               Pixels* drawn);
+// The sheet of |entries|, all drawn.
 Pixels drawSheet(const std::vector<SheetEntry>& entries);
 
 }  // namespace scrpack

@@ -33,6 +33,26 @@ bool textAt(const Pixels& sheet, int x, int y, const std::string& text,
   return true;
 }
 
+TEST(ContactSheet, RowsAreDrawnOnceTheirRowOfCellsIs) {
+  const SheetLayout sheet(13);
+  const int cell = sheet.cell(6).y;  // the height of a row of cells
+  const struct {
+    size_t drawn;
+    int rows;
+  } cases[] = {{0, 0},
+               {5, 0},
+               {6, cell},
+               {11, cell},
+               {12, 2 * cell},
+               {13, sheet.height()},
+               {20, sheet.height()}};
+  for (const auto& c : cases)
+    EXPECT_EQ(sheet.rowsDrawn(c.drawn), c.rows) << c.drawn;
+  EXPECT_EQ(SheetLayout(0).rowsDrawn(0), SheetLayout(0).height());
+  EXPECT_EQ(SheetLayout(4).rowsDrawn(3), 0);
+  EXPECT_EQ(SheetLayout(4).rowsDrawn(4), SheetLayout(4).height());
+}
+
 TEST(ContactSheet, LayoutRowsOfSixInSlotOrder) {
   const SheetLayout one(1);
   EXPECT_EQ(one.columns(), 1);

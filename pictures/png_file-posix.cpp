@@ -9,7 +9,8 @@
 namespace scrpack {
 namespace {
 
-// libpng's errors jump back to writeRows; its message is kept here.
+// libpng's errors jump back to the setjmp of the PngWriter call that made
+// the libpng call; its message is kept here.
 struct PngErrors {
   std::string message;
 };
@@ -21,62 +22,104 @@ struct PngErrors {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-// Everything that lives across the jump is owned by the caller.
-bool writeRows(std::FILE* file, const Pixels& picture,
-               std::vector<unsigned char>* row, PngErrors* errors) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, errors,
-                                            onPngError, onPngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+}  // namespace
+
+// Everything that lives across a jump is here, outside the calls' frames.
+struct PngWriter::State {
+  std::string path;
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngErrors errors;
+  std::vector<unsigned char> row;
+  int height = 0;
+  int written = 0;  // rows
+  bool failed = false;
+  bool finished = false;
+
+  // Ends libpng's part and closes the file; false when the close fails.
+  bool close() {
+    if (png) png_destroy_write_struct(&png, &info);
+    png = nullptr;
+    std::FILE* f = file;
+    file = nullptr;
+    return !f || std::fclose(f) == 0;
+  }
+  bool fail(std::string* error) {
+    *error = errors.message.empty() ? "write failed" : errors.message;
+    failed = true;
+    close();
+    std::remove(path.c_str());
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+};
+
+PngWriter::PngWriter() : state_(new State) {}
+
+PngWriter::~PngWriter() {
+  if (state_->finished || state_->path.empty()) return;
+  state_->close();
+  std::remove(state_->path.c_str());
+}
+
+bool PngWriter::open(const std::string& path, int width, int height,
+                     std::string* error) {
+  State& s = *state_;
+  s.file = std::fopen(path.c_str(), "wb");
+  if (!s.file) {
+    *error = "cannot be written";
+    s.failed = true;
+    return false;
+  }
+  s.path = path;
+  s.height = height;
+  s.row.resize(3 * static_cast<size_t>(width));
+  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.errors, onPngError,
+                                  onPngWarning);
+  if (!s.png) return s.fail(error);
+  s.info = png_create_info_struct(s.png);
+  if (!s.info || setjmp(png_jmpbuf(s.png))) return s.fail(error);
+  png_init_io(s.png, s.file);
+  png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  // The sheet is written once and read rarely: speed over a few percent of
-  // size.
-  png_set_compression_level(png, 1);
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y) {
+  // One filter, not libpng's trial of five on every row, and zlib's fastest
+  // level.
+  png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_compression_level(s.png, 1);
+  png_write_info(s.png, s.info);
+  return true;
+}
+
+bool PngWriter::write(const Pixels& picture, int rows, std::string* error) {
+  State& s = *state_;
+  if (s.failed) return false;
+  if (setjmp(png_jmpbuf(s.png))) return s.fail(error);
+  for (const int end = s.written + rows; s.written < end; ++s.written) {
     for (int x = 0; x < picture.width; ++x) {
-      const uint32_t p = picture.at(x, y);
-      unsigned char* out = row->data() + 3 * static_cast<size_t>(x);
+      const uint32_t p = picture.at(x, s.written);
+      unsigned char* out = s.row.data() + 3 * static_cast<size_t>(x);
       out[0] = static_cast<unsigned char>(p >> 16);
       out[1] = static_cast<unsigned char>(p >> 8);
       out[2] = static_cast<unsigned char>(p);
     }
-    png_write_row(png, row->data());
+    png_write_row(s.png, s.row.data());
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
   return true;
 }
 
-}  // namespace
-
-bool writePng(const std::string& path, const Pixels& picture,
-              std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    *error = "cannot be written";
-    return false;
+bool PngWriter::finish(std::string* error) {
+  State& s = *state_;
+  if (s.failed) return false;
+  if (setjmp(png_jmpbuf(s.png))) return s.fail(error);
+  png_write_end(s.png, s.info);
+  if (!s.close()) {
+    s.errors.message = "write failed";
+    return s.fail(error);
   }
-  std::vector<unsigned char> row(3 * static_cast<size_t>(picture.width));
-  PngErrors errors;
-  bool written = writeRows(file, picture, &row, &errors);
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    errors.message = "write failed";
-  }
-  if (!written) {
-    *error = errors.message.empty() ? "write failed" : errors.message;
-    std::remove(path.c_str());
-  }
-  return written;
+  s.finished = true;
+  return true;
 }
 
 }  // namespace scrpack

@@ -45,72 +45,114 @@ class ComScope {
   HRESULT result_;
 };
 
-// Each step's failure names the step.
-bool encode(const std::wstring& path, const Pixels& picture,
-            std::string* error) {
+}  // namespace
+
+// The encoder's objects, released in the reverse order of their making.
+struct PngWriter::State {
+  ComScope com;
+  std::wstring path;
   ComPtr<IWICImagingFactory> factory;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
-                              CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                              reinterpret_cast<void**>(factory.out())))) {
-    *error = "the Windows Imaging Component is not available";
-    return false;
-  }
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
   ComPtr<IWICBitmapFrameEncode> frame;
-  if (FAILED(factory->CreateStream(stream.out())) ||
-      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) {
-    *error = "cannot be written";
+  std::vector<BYTE> rows;
+  int written = 0;
+  bool failed = false;
+  bool finished = false;
+
+  bool fail(std::string* error, const char* why) {
+    *error = why;
+    failed = true;
     return false;
   }
+};
+
+PngWriter::PngWriter() : state_(new State) {}
+
+PngWriter::~PngWriter() {
+  State& s = *state_;
+  if (s.finished || s.path.empty()) return;
+  const std::wstring path = s.path;
+  // The stream holds the file open until it is released.
+  state_.reset();
+  DeleteFileW(path.c_str());
+}
+
+// Each step's failure names the step.
+bool PngWriter::open(const std::string& path, int width, int height,
+                     std::string* error) {
+  State& s = *state_;
+  if (!s.com.usable()) return s.fail(error, "COM cannot be started");
+  const std::wstring wide = platform::systemPath(path).wstring();
+  if (wide.empty()) return s.fail(error, "cannot be written");
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
+                              CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(s.factory.out())))) {
+    return s.fail(error, "the Windows Imaging Component is not available");
+  }
+  if (FAILED(s.factory->CreateStream(s.stream.out())) ||
+      FAILED(s.stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE))) {
+    return s.fail(error, "cannot be written");
+  }
+  s.path = wide;
+  ComPtr<IPropertyBag2> options;
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  const UINT width = static_cast<UINT>(picture.width);
-  const UINT height = static_cast<UINT>(picture.height);
-  if (FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr,
-                                    encoder.out())) ||
-      FAILED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(frame.out(), nullptr)) ||
-      FAILED(frame->Initialize(nullptr)) ||
-      FAILED(frame->SetSize(width, height)) ||
-      FAILED(frame->SetPixelFormat(&format)) ||
-      !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-    *error = "the PNG encoder refused the picture";
-    return false;
+  if (FAILED(s.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr,
+                                      s.encoder.out())) ||
+      FAILED(s.encoder->Initialize(s.stream.get(), WICBitmapEncoderNoCache)) ||
+      FAILED(s.encoder->CreateNewFrame(s.frame.out(), options.out()))) {
+    return s.fail(error, "the PNG encoder refused the picture");
   }
+  // One filter on every row, not the encoder's trial of each.
+  PROPBAG2 option = {};
+  option.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_UI1;
+  value.bVal = WICPngFilterSub;
+  if (options.get()) options->Write(1, &option, &value);
+  if (FAILED(s.frame->Initialize(options.get())) ||
+      FAILED(s.frame->SetSize(static_cast<UINT>(width),
+                              static_cast<UINT>(height))) ||
+      FAILED(s.frame->SetPixelFormat(&format)) ||
+      !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+    return s.fail(error, "the PNG encoder refused the picture");
+  }
+  return true;
+}
+
+bool PngWriter::write(const Pixels& picture, int rows, std::string* error) {
+  State& s = *state_;
+  if (s.failed) return false;
+  const UINT width = static_cast<UINT>(picture.width);
   const UINT stride = (3 * width + 3) & ~3u;
-  std::vector<BYTE> rows(static_cast<size_t>(stride) * height);
-  for (int y = 0; y < picture.height; ++y) {
-    BYTE* out = rows.data() + static_cast<size_t>(y) * stride;
+  s.rows.assign(static_cast<size_t>(stride) * static_cast<size_t>(rows), 0);
+  for (int r = 0; r < rows; ++r) {
+    BYTE* out = s.rows.data() + static_cast<size_t>(r) * stride;
     for (int x = 0; x < picture.width; ++x) {
-      const uint32_t p = picture.at(x, y);
+      const uint32_t p = picture.at(x, s.written + r);
       out[3 * x] = static_cast<BYTE>(p);
       out[3 * x + 1] = static_cast<BYTE>(p >> 8);
       out[3 * x + 2] = static_cast<BYTE>(p >> 16);
     }
   }
-  if (FAILED(frame->WritePixels(height, stride, static_cast<UINT>(rows.size()),
-                                rows.data())) ||
-      FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
-    *error = "write failed";
-    return false;
+  if (rows > 0 && FAILED(s.frame->WritePixels(static_cast<UINT>(rows), stride,
+                                              static_cast<UINT>(s.rows.size()),
+                                              s.rows.data()))) {
+    return s.fail(error, "write failed");
   }
+  s.written += rows;
   return true;
 }
 
-}  // namespace
-
-bool writePng(const std::string& path, const Pixels& picture,
-              std::string* error) {
-  const ComScope com;
-  if (!com.usable()) {
-    *error = "COM cannot be started";
-    return false;
+bool PngWriter::finish(std::string* error) {
+  State& s = *state_;
+  if (s.failed) return false;
+  if (FAILED(s.frame->Commit()) || FAILED(s.encoder->Commit())) {
+    return s.fail(error, "write failed");
   }
-  const std::wstring wide = platform::systemPath(path).wstring();
-  bool written = !wide.empty() && encode(wide, picture, error);
-  if (wide.empty()) *error = "cannot be written";
-  if (!written) DeleteFileW(wide.c_str());
-  return written;
+  s.finished = true;
+  return true;
 }
 
 }  // namespace scrpack

@@ -45,8 +45,9 @@ const char kRecapHeading[] = "Problems in this run:";
 
 int rowsOfStatusLine(const std::string& line, int columns) {
   CountingSurface surface(std::max(1, columns));
-  printLine(surface, reinterpret_cast<const unsigned char*>(line.data()),
-            line.size(), [] {});
+  printTextThenLineEnd(surface,
+                       reinterpret_cast<const unsigned char*>(line.data()),
+                       line.size(), [] {});
   return surface.cursor().row;
 }
 

@@ -3,6 +3,7 @@
 // against djpeg's pixels, the EXIF orientation, and the contact sheet read
 // back as pixels.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 
 #include "pictures/contact_sheet.h"
 #include "pictures/jpeg_picture.h"
+#include "pictures/work_pool.h"
+#include "tests/hostile_jpeg.h"
 #include "tests/json_value.h"
 #include "tests/process.h"
 #include "tests/temp_dir.h"
@@ -85,6 +88,13 @@ std::string withOrientation(const std::string& jpeg, int orientation) {
          static_cast<char>(length & 0xFF) + body + jpeg.substr(2);
 }
 
+// Cuts a JPEG file before its scan number N (from 0) and ends it there.
+#define CUT_BEFORE_SCAN(from, n, to)                         \
+  "python3 -c \"import re; b = open('" from                  \
+  "', 'rb').read(); "                                        \
+  "s = [m.start() for m in re.finditer(b'\\xff\\xda', b)]; " \
+  "open('" to "', 'wb').write(b[:s[" #n "]] + b'\\xff\\xd9')\""
+
 // The pictures of the tests: name, shell command that makes it in the
 // directory, and for sound ones their one colour (0: not one colour).
 struct Made {
@@ -134,14 +144,49 @@ const Made kMade[] = {
     {"arith.jpg",
      "convert -size 320x240 xc:'#7850A0' ppm:- | cjpeg -arithmetic > arith.jpg",
      "", 0x7850A0},
-    // Arithmetic coding past its data reads zeros without a warning: only
-    // the floor on its bytes keeps such a picture from being decoded.
-    {"arithbomb.jpg",
-     "convert -size 8x8 xc:white ppm:- | cjpeg -arithmetic > arithbomb.jpg && "
-     "python3 -c \"b=bytearray(open('arithbomb.jpg','rb').read()); "
-     "i=b.find(b'\\xff\\xc9'); b[i+5:i+9]=bytes([0x3e,0x80,0x3e,0x80]); "
-     "open('arithbomb.jpg','wb').write(b)\"",
-     "damaged picture (its header claims 16000 x 16000 pixels", 0},
+    // Arithmetic coding adapts to plain areas: 125 bytes for all of this.
+    {"flatarith.jpg",
+     "python3 -c \"import sys; sys.stdout.buffer.write(b'P5 8192 8192 255 ' + "
+     "bytes([128]) * 8192 * 8192)\" | cjpeg -arithmetic -grayscale > "
+     "flatarith.jpg",
+     "", 0x808080},
+    // Made by scanBomb below: every scan walks every block for a few bytes.
+    {"scans.jpg", ": > scans.jpg",
+     "damaged picture (more than 64 scans, which no encoder writes)", 0},
+    {"componentscans.jpg", ": > componentscans.jpg",
+     "damaged picture (more than 16 scans of one colour component, which no "
+     "encoder writes)",
+     0},
+    // The scans that carry Cb and Cr cut off: libjpeg shows it grey without
+    // a word, progressive or sequential.
+    {"onlyy.jpg",
+     "convert -size 320x240 plasma:fractal -seed 8 ppm:- > c.ppm && printf "
+     "'0: 0 0 0 0; 0: 1 63 0 0; 1: 0 0 0 0; 2: 0 0 0 0;' > p.scans && "
+     "cjpeg -scans p.scans c.ppm > p.jpg && " CUT_BEFORE_SCAN("p.jpg", 2,
+                                                              "onlyy.jpg"),
+     "damaged picture (no scan holds colour component 2 of 3)", 0},
+    {"onlyyseq.jpg",
+     "convert -size 320x240 plasma:fractal -seed 9 ppm:- > c.ppm && printf "
+     "'0: 0 63 0 0; 1: 0 63 0 0; 2: 0 63 0 0;' > s.scans && "
+     "cjpeg -scans s.scans c.ppm > s.jpg && " CUT_BEFORE_SCAN("s.jpg", 1,
+                                                              "onlyyseq.jpg"),
+     "damaged picture (no scan holds colour component 2 of 3)", 0},
+    // Sound at the edges of those rules: Cb and Cr with their DC alone, one
+    // component in 16 scans, CMYK in libjpeg's 18 scans.
+    {"dconly.jpg",
+     "printf '0,1,2: 0 0 0 0; 0: 1 63 0 0;' > d.scans && convert -size 320x240 "
+     "xc:'#3C78B4' ppm:- | cjpeg -scans d.scans > dconly.jpg",
+     "", 0x3C78B4},
+    {"sixteen.jpg",
+     "printf '0: 0 0 0 0;' > x.scans && for k in $(seq 1 14); do printf "
+     "' 0: %d %d 0 0;' $k $k >> x.scans; done && printf ' 0: 15 63 0 0;' >> "
+     "x.scans && convert -size 320x240 xc:gray60 pgm:- | cjpeg -grayscale "
+     "-scans x.scans > sixteen.jpg",
+     "", 0x999999},
+    {"cmyk.jpg",
+     "convert -size 320x240 xc:'#FF0000' -colorspace CMYK -interlace JPEG "
+     "cmyk.jpg",
+     "", 0xFF0000},
 };
 
 class Pictures : public ::testing::Test {
@@ -153,6 +198,8 @@ class Pictures : public ::testing::Test {
       shell(*dir_, std::string("mkdir -p data && cd data && ") + m.command);
       list += std::string(m.name) + "\n";
     }
+    dir_->write("data/scans.jpg", scanBomb(1024, 1024));
+    dir_->write("data/componentscans.jpg", scanBomb(1024, 1024, 0));
     // Turned right by its EXIF orientation: red on the left as stored, so
     // red on top as shown.
     shell(*dir_,
@@ -210,7 +257,7 @@ TEST_F(Pictures, CheckGivesEachKindItsVerdict) {
       EXPECT_EQ(found->rfind(prefix + m.verdict, 0), 0u) << *found;
     }
   }
-  EXPECT_EQ(problems.size(), 6u) << run.output;
+  EXPECT_EQ(problems.size(), 9u) << run.output;
   EXPECT_EQ(report["warnings"].items.size(), 0u) << run.output;
 }
 
@@ -331,6 +378,38 @@ TEST_F(Pictures, SheetShowsEachPictureItsNameAndEachProblem) {
       }
     }
   }
+}
+
+// Eight decoders at once, as on a machine of eight cores, each on a
+// progressive picture whose coefficients take 155 MiB: together they stay
+// within the one bound of all decoders. Each test runs in a process of its
+// own, whose peak resident set is this test's.
+TEST(PictureMemory, DecodersTogetherStayWithinOneBound) {
+  TempDir dir;
+  shell(dir,
+        "python3 -c \"import sys; sys.stdout.buffer.write(b'P5 9000 9000 255 "
+        "' + bytes([100]) * 9000 * 9000)\" | cjpeg -progressive -grayscale > "
+        "big.jpg");
+  const std::string jpeg = dir.read("big.jpg");
+  constexpr size_t kDecoders = 8;
+  std::vector<PictureStatus> verdicts(kDecoders, PictureStatus::kEmpty);
+  runInOrder(
+      kDecoders,
+      [&](size_t i) {
+        verdicts[i] =
+            decodePicture(reinterpret_cast<const unsigned char*>(jpeg.data()),
+                          jpeg.size(), 0, 0, nullptr)
+                .status;
+      },
+      [](size_t) {}, kDecoders);
+  for (PictureStatus verdict : verdicts) {
+    EXPECT_EQ(verdict, PictureStatus::kSound);
+  }
+  // They did run side by side, as many as the bound lets.
+  EXPECT_GE(decoderMemory().mostHeld(), int64_t{3} * (150 << 20));
+  struct rusage usage {};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+  EXPECT_LE(int64_t{usage.ru_maxrss} * 1024, kMaxDecodersMemory + (64 << 20));
 }
 
 }  // namespace

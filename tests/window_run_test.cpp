@@ -96,8 +96,9 @@ std::vector<uint32_t> gridOf(const std::vector<std::string>& lines) {
   StatusText text(frame, lock);
   for (const std::string& line : lines) {
     text.setProblemColour(line.find(": ") != std::string::npos);
-    printLine(text, reinterpret_cast<const unsigned char*>(line.data()),
-              line.size(), [] {});
+    printTextThenLineEnd(text,
+                         reinterpret_cast<const unsigned char*>(line.data()),
+                         line.size(), [] {});
   }
   text.paint();
   std::vector<uint32_t> picture = frame.picture();

@@ -37,8 +37,27 @@ i = b.find(b"\xff\xc0")
 b[i + 5:i + 9] = bytes([0xFF, 0x04, 0xF6, 0x12])  # 62994 x 65284
 open("bomb.jpg", "wb").write(b)
 EOF_PY
+# Plain arithmetic coding: a few bytes for all of it, and sound.
+python3 -c "import sys; sys.stdout.buffer.write(b'P5 8192 8192 255 ' + bytes([128]) * 8192 * 8192)" |
+  cjpeg -arithmetic -grayscale > flatarith.jpg
+# More scans than any encoder writes: in all (refused before decoding), and
+# of one component (refused as the scans come).
+{ echo '0: 0 0 0 1;'; for k in $(seq 1 63); do echo "0: $k $k 0 1;"; done; echo '0: 0 0 1 0;'; } > all.scans
+convert -size 64x64 xc:gray60 pgm:- | cjpeg -grayscale -scans all.scans > scans.jpg
+{ echo '0: 0 0 0 0;'; for k in $(seq 1 16); do echo "0: $k $k 0 0;"; done; } > one.scans
+convert -size 64x64 xc:gray60 pgm:- | cjpeg -grayscale -scans one.scans > onescans.jpg
+# Cb and Cr never scanned: cut off before their scans.
+printf '0: 0 0 0 0; 0: 1 63 0 0; 1: 0 0 0 0; 2: 0 0 0 0;' > p.scans
+convert -size 320x240 plasma:fractal -seed 7 ppm:- | cjpeg -scans p.scans > p.jpg
+python3 - <<'EOF_PY'
+import re
+b = open("p.jpg", "rb").read()
+s = [m.start() for m in re.finditer(b"\xff\xda", b)]
+open("onlyy.jpg", "wb").write(b[:s[2]] + b"\xff\xd9")
+EOF_PY
 printf '%s\n' baseline.jpg progressive.jpg grey.jpg s444.jpg s420.jpg cut.jpg \
-  zeroed.jpg png.jpg empty.jpg bomb.jpg > flist
+  zeroed.jpg png.jpg empty.jpg bomb.jpg flatarith.jpg scans.jpg onescans.jpg \
+  onlyy.jpg > flist
 cd "$work" || exit 1
 env -u DISPLAY "$scrpack" >/dev/null </dev/null
 
@@ -50,7 +69,7 @@ tr -d '\r' < windows.txt > windows.lf
 echo "--- verdicts under wine:"
 cat windows.lf
 check "the same verdicts" cmp linux.txt windows.lf
-check "five problems" grep -q '10 entries, 5 problems, 0 warnings' windows.lf
+check "eight problems" grep -q '14 entries, 8 problems, 0 warnings' windows.lf
 
 "$linux_unpack" sheet -o linux.png
 "${wine_command[@]}" "$windows_unpack" sheet -o windows.png

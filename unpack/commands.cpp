@@ -471,9 +471,20 @@ int runExtract(const Arguments& arguments) {
 int runSheet(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
-  const std::vector<SheetEntry> entries = sheetEntries(pack);
+  // The sheet is compressed band by band as its rows of cells are drawn.
+  const SheetLayout layout(pack.items().size());
+  PngWriter png;
   std::string error;
-  if (!writePng(arguments.sheetFile, drawSheet(entries), &error)) {
+  bool written =
+      png.open(arguments.sheetFile, layout.width(), layout.height(), &error);
+  std::vector<SheetEntry> entries;
+  if (written) {
+    entries = drawSheetInBands(pack, [&](const Pixels& sheet, int rows) {
+      written = written && png.write(sheet, rows, &error);
+    });
+  }
+  written = written && png.finish(&error);
+  if (!written) {
     complain(shownName(arguments.sheetFile) + ": " + error);
     return kExitUnusable;
   }

@@ -1,6 +1,7 @@
 #include "unpack/entry_pictures.h"
 
-#include <mutex>
+#include <algorithm>
+#include <utility>
 
 #include "pictures/work_pool.h"
 #include "unpack/name_text.h"
@@ -8,23 +9,22 @@
 namespace scrpack {
 namespace unpack {
 
-void decodeEntries(PackReader& pack, int box_width, int box_height,
+void decodeEntries(const PackReader& pack, int box_width, int box_height,
                    const EntryPictureSink& deliver) {
   const std::vector<PackItem>& items = pack.items();
   std::vector<EntryPicture> done(items.size());
-  std::mutex reading;  // guards pack: its reads share one file position
   runInOrder(
       items.size(),
       [&](size_t i) {
+        // Views of an open reader may be taken from any thread at once: the
+        // bytes are decoded where they lie, from the mapped file or the
+        // pack in memory.
         EntryPicture& out = done[i];
-        std::vector<unsigned char> bytes;
-        {
-          std::lock_guard<std::mutex> hold(reading);
-          out.readable = pack.inRange(items[i]) &&
-                         pack.read(items[i], &bytes) == PackError::kNone;
-        }
+        PackView bytes;
+        out.readable = pack.inRange(items[i]) &&
+                       pack.view(items[i], &bytes) == PackError::kNone;
         if (!out.readable) return;
-        out.result = decodePicture(bytes.data(), bytes.size(), box_width,
+        out.result = decodePicture(bytes.data, bytes.size, box_width,
                                    box_height, &out.thumbnail);
       },
       [&](size_t i) {
@@ -33,7 +33,7 @@ void decodeEntries(PackReader& pack, int box_width, int box_height,
       });
 }
 
-std::vector<Finding> checkPictures(PackReader& pack) {
+std::vector<Finding> checkPictures(const PackReader& pack) {
   std::vector<Finding> findings;
   decodeEntries(pack, 0, 0, [&](const PackItem& item, EntryPicture& picture) {
     const std::string verdict = describePicture(picture.result);
@@ -45,21 +45,47 @@ std::vector<Finding> checkPictures(PackReader& pack) {
   return findings;
 }
 
-std::vector<SheetEntry> sheetEntries(PackReader& pack) {
+namespace {
+
+SheetEntry sheetEntry(const PackItem& item, EntryPicture& picture) {
+  SheetEntry entry;
+  entry.slot = item.slot;
+  entry.name = item.name;
+  entry.problem = picture.readable ? describePicture(picture.result)
+                                   : describePackError(PackError::kOutOfRange);
+  entry.thumbnail = std::move(picture.thumbnail);
+  return entry;
+}
+
+}  // namespace
+
+std::vector<SheetEntry> sheetEntries(const PackReader& pack) {
   std::vector<SheetEntry> entries;
   entries.reserve(pack.items().size());
   decodeEntries(pack, kThumbWidth, kThumbHeight,
                 [&](const PackItem& item, EntryPicture& picture) {
-                  SheetEntry entry;
-                  entry.slot = item.slot;
-                  entry.name = item.name;
-                  entry.problem =
-                      picture.readable
-                          ? describePicture(picture.result)
-                          : describePackError(PackError::kOutOfRange);
-                  entry.thumbnail = std::move(picture.thumbnail);
-                  entries.push_back(std::move(entry));
+                  entries.push_back(sheetEntry(item, picture));
                 });
+  return entries;
+}
+
+std::vector<SheetEntry> drawSheetInBands(const PackReader& pack,
+                                         const SheetBand& band) {
+  const SheetLayout layout(pack.items().size());
+  Pixels sheet = blankSheet(layout);
+  std::vector<SheetEntry> entries;
+  entries.reserve(layout.count());
+  int rows = 0;  // handed over
+  decodeEntries(pack, kThumbWidth, kThumbHeight,
+                [&](const PackItem& item, EntryPicture& picture) {
+                  entries.push_back(sheetEntry(item, picture));
+                  drawCells(layout, entries, entries.size() - 1, &sheet);
+                  entries.back().thumbnail = Pixels();
+                  const int drawn = layout.rowsDrawn(entries.size());
+                  if (drawn > rows) band(sheet, drawn - rows);
+                  rows = std::max(rows, drawn);
+                });
+  if (rows < sheet.height) band(sheet, sheet.height - rows);
   return entries;
 }
 
