@@ -165,4 +165,4 @@ or a read outside the pack.
 .
 This package holds the headers, the libraries and the files with which
 build systems find them: CMake's find_package(scrpack) and
-pkg-config's scrpack.pc.")
+pkg-config's scrpack.pc (C) and scrpack++.pc (C++).")

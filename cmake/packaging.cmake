@@ -103,7 +103,11 @@ endif()
 # The header keeps its path below include/scrpack, so that a consumer
 # includes "reader/pack_reader.h" as the project's own code does.
 if(TARGET scrpack_reader)
-  set_target_properties(scrpack_reader PROPERTIES EXPORT_NAME reader)
+  # The C++ library's file is libscrpack_reader++.a, apart from the C
+  # interface's libscrpack_reader.so, so that -lscrpack_reader means one
+  # library.
+  set_target_properties(scrpack_reader PROPERTIES EXPORT_NAME reader
+    OUTPUT_NAME scrpack_reader++)
   set_target_properties(scrpack_format PROPERTIES EXPORT_NAME format)
   target_include_directories(scrpack_reader PUBLIC
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/scrpack>)
@@ -124,18 +128,18 @@ if(TARGET scrpack_reader)
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
   install(FILES ${PROJECT_SOURCE_DIR}/reader/scrpack_reader.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
-  # Found from its own place, so that the prefix may move.
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(SCRPACK_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  else()
-    file(RELATIVE_PATH SCRPACK_PC_PREFIX
-      /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-    string(REGEX REPLACE "/$" "" SCRPACK_PC_PREFIX "${SCRPACK_PC_PREFIX}")
-  endif()
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/scrpack.pc.in
-    ${CMAKE_CURRENT_BINARY_DIR}/scrpack.pc @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scrpack.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+  # pkg-config files for each language's library, written at install time
+  # with the prefix the files go to.
+  foreach(pc scrpack scrpack++)
+    install(CODE "
+      set(INPUT \"${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in\")
+      set(OUTPUT \"${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${pc}.pc\")
+      set(LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+      set(INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+      set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/pkg_config_file.cmake\")"
+      COMPONENT dev)
+  endforeach()
   set(SCRPACK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/scrpack)
   install(EXPORT scrpackTargets NAMESPACE scrpack::
     DESTINATION ${SCRPACK_CMAKE_DIR} COMPONENT dev)

@@ -128,7 +128,9 @@ for file in ./usr/bin/scrpack ./usr/bin/scrunpack \
   check "scrpack holds $file" grep -qx -- "$file" "$work/tools.txt"
 done
 for file in ./usr/include/scrpack/reader/pack_reader.h \
-    ./usr/lib/$multiarch/libscrpack_reader.a \
+    ./usr/lib/$multiarch/libscrpack_reader++.a \
+    ./usr/lib/$multiarch/pkgconfig/scrpack.pc \
+    ./usr/lib/$multiarch/pkgconfig/scrpack++.pc \
     ./usr/lib/$multiarch/cmake/scrpack/scrpackConfig.cmake \
     ./usr/share/doc/libscrpack-dev/copyright; do
   check "libscrpack-dev holds $file" grep -qx -- "$file" "$work/dev.txt"
@@ -193,6 +195,8 @@ check "the consumer reads a picture from the pack" \
 # The pkg-config file, where the dev package has one, is found unaided.
 if grep -q '/pkgconfig/scrpack\.pc$' "$work/dev.txt"; then
   check "pkg-config finds scrpack" test "$(pkg-config --modversion scrpack)" = "$version"
+  check "pkg-config gives plain folders" \
+    test "$(pkg-config --variable=libdir scrpack++)" = "/usr/lib/$multiarch"
 fi
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=300 scrpack libscrpack-dev $library_name \
