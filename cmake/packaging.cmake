@@ -95,6 +95,19 @@ else()
   install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT tools)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tools)
+  # bash-completion loads scrunpack's completion from here on first use.
+  install(FILES completion/scrunpack.bash RENAME scrunpack
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+    COMPONENT tools)
+  # The README's pictures, at the paths the README gives them.
+  install(FILES docs/status_window.png docs/example_sheet.png
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tools)
+  # What the README offers programmers, beside the headers and libraries
+  # that it is about, where Debian keeps a -dev package's examples.
+  install(FILES reader/example.cpp tests/consumer/read_pack.c docs/read_pack.py
+    docs/velkoscr.ksy
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libscrpack-dev/examples
+    COMPONENT dev)
 endif()
 
 # The reader library as a CMake package:

@@ -23,7 +23,8 @@ for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1.gz \
     "$libdir/libscrpack_reader++.a" "$libdir/cmake/scrpack/scrpackConfig.cmake" \
     "$libdir/cmake/scrpack/scrpackConfigVersion.cmake" share/doc/scrpack/copyright \
     include/scrpack_reader.h "$libdir/libscrpack_reader.so.1" \
-    "$libdir/pkgconfig/scrpack.pc" "$libdir/pkgconfig/scrpack++.pc"; do
+    "$libdir/pkgconfig/scrpack.pc" "$libdir/pkgconfig/scrpack++.pc" \
+    share/bash-completion/completions/scrunpack; do
   check "installs $file" test -f "$prefix/$file"
 done
 check "scrpack --version" test "$("$prefix/bin/scrpack" --version)" = "scrpack $version"
