@@ -79,6 +79,13 @@ if(WIN32)
   else()
     message(FATAL_ERROR "libjpeg-turbo's licence not found in ${libjpeg_docs}")
   endif()
+  # The C interface for programs of one's own, in a folder of its own:
+  # the DLL, its header, the import library for mingw-w64 and the .def
+  # from which MSVC's lib tool makes one.
+  install(FILES $<TARGET_FILE:scrpack_reader_shared>
+    $<TARGET_LINKER_FILE:scrpack_reader_shared> ${SCRPACK_READER_DEF}
+    ${PROJECT_SOURCE_DIR}/reader/scrpack_reader.h
+    DESTINATION reader COMPONENT tools)
 else()
   # Installed compressed, as man reads them and Debian wants them.
   find_program(GZIP_PROGRAM gzip REQUIRED)
