@@ -10,6 +10,11 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Folders made by the install get these modes whatever the umask, so that
+# the packages are the same bytes wherever they are made.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+  OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 if(WIN32)
   # A portable folder: the programs beside their README.
   set(SCRPACK_INSTALL_BINDIR .)
