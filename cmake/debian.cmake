@@ -133,8 +133,10 @@ showing each name as it goes in a small status window, or on the console
 when there is no display. Problems such as a missing or unreadable file
 are reported in a line of their own and in the exit status.
 .
-scrunpack lists, checks and extracts the entries of a pack, and compares
-a pack with the list it was made from.")
+scrunpack lists, checks and extracts the entries of a pack, compares a
+pack with the list it was made from, draws its pictures on a contact
+sheet (a PNG file) and shows that sheet in a window, where each picture
+can be opened.")
 
 if(library_package)
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${library_package})
@@ -165,4 +167,4 @@ or a read outside the pack.
 .
 This package holds the headers, the libraries and the files with which
 build systems find them: CMake's find_package(scrpack) and
-pkg-config's scrpack.pc.")
+pkg-config's scrpack.pc (C) and scrpack++.pc (C++).")

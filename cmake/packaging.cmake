@@ -10,6 +10,11 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Folders made by the install get these modes whatever the umask, so that
+# the packages are the same bytes wherever they are made.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+  OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 if(WIN32)
   # A portable folder: the programs beside their README.
   set(SCRPACK_INSTALL_BINDIR .)
@@ -79,6 +84,13 @@ if(WIN32)
   else()
     message(FATAL_ERROR "libjpeg-turbo's licence not found in ${libjpeg_docs}")
   endif()
+  # The C interface for programs of one's own, in a folder of its own:
+  # the DLL, its header, the import library for mingw-w64 and the .def
+  # from which MSVC's lib tool makes one.
+  install(FILES $<TARGET_FILE:scrpack_reader_shared>
+    $<TARGET_LINKER_FILE:scrpack_reader_shared> ${SCRPACK_READER_DEF}
+    ${PROJECT_SOURCE_DIR}/reader/scrpack_reader.h
+    DESTINATION reader COMPONENT tools)
 else()
   # Installed compressed, as man reads them and Debian wants them.
   find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -95,6 +107,19 @@ else()
   install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT tools)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT tools)
+  # bash-completion loads scrunpack's completion from here on first use.
+  install(FILES completion/scrunpack.bash RENAME scrunpack
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions
+    COMPONENT tools)
+  # The README's pictures, at the paths the README gives them.
+  install(FILES docs/status_window.png docs/example_sheet.png
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT tools)
+  # What the README offers programmers, beside the headers and libraries
+  # that it is about, where Debian keeps a -dev package's examples.
+  install(FILES reader/example.cpp tests/consumer/read_pack.c docs/read_pack.py
+    docs/velkoscr.ksy
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libscrpack-dev/examples
+    COMPONENT dev)
 endif()
 
 # The reader library as a CMake package:
@@ -103,7 +128,11 @@ endif()
 # The header keeps its path below include/scrpack, so that a consumer
 # includes "reader/pack_reader.h" as the project's own code does.
 if(TARGET scrpack_reader)
-  set_target_properties(scrpack_reader PROPERTIES EXPORT_NAME reader)
+  # The C++ library's file is libscrpack_reader++.a, apart from the C
+  # interface's libscrpack_reader.so, so that -lscrpack_reader means one
+  # library.
+  set_target_properties(scrpack_reader PROPERTIES EXPORT_NAME reader
+    OUTPUT_NAME scrpack_reader++)
   set_target_properties(scrpack_format PROPERTIES EXPORT_NAME format)
   target_include_directories(scrpack_reader PUBLIC
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/scrpack>)
@@ -124,18 +153,18 @@ if(TARGET scrpack_reader)
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
   install(FILES ${PROJECT_SOURCE_DIR}/reader/scrpack_reader.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
-  # Found from its own place, so that the prefix may move.
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(SCRPACK_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-  else()
-    file(RELATIVE_PATH SCRPACK_PC_PREFIX
-      /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-    string(REGEX REPLACE "/$" "" SCRPACK_PC_PREFIX "${SCRPACK_PC_PREFIX}")
-  endif()
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/scrpack.pc.in
-    ${CMAKE_CURRENT_BINARY_DIR}/scrpack.pc @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/scrpack.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+  # pkg-config files for each language's library, written at install time
+  # with the prefix the files go to.
+  foreach(pc scrpack scrpack++)
+    install(CODE "
+      set(INPUT \"${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in\")
+      set(OUTPUT \"${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${pc}.pc\")
+      set(LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+      set(INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+      set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/pkg_config_file.cmake\")"
+      COMPONENT dev)
+  endforeach()
   set(SCRPACK_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/scrpack)
   install(EXPORT scrpackTargets NAMESPACE scrpack::
     DESTINATION ${SCRPACK_CMAKE_DIR} COMPONENT dev)

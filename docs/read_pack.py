@@ -10,6 +10,9 @@ import ctypes
 import os
 import sys
 
+if len(sys.argv) != 4:
+    print(__doc__.strip(), file=sys.stderr)
+    sys.exit(2)
 library_path, pack_path, name = sys.argv[1:4]
 lib = ctypes.CDLL(library_path)
 reader_p = ctypes.c_void_p

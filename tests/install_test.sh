@@ -20,10 +20,11 @@ check "cmake --install succeeds" test $? = 0
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 for file in bin/scrpack bin/scrunpack share/man/man1/scrpack.1.gz \
     share/man/man1/scrunpack.1.gz include/scrpack/reader/pack_reader.h \
-    "$libdir/libscrpack_reader.a" "$libdir/cmake/scrpack/scrpackConfig.cmake" \
+    "$libdir/libscrpack_reader++.a" "$libdir/cmake/scrpack/scrpackConfig.cmake" \
     "$libdir/cmake/scrpack/scrpackConfigVersion.cmake" share/doc/scrpack/copyright \
     include/scrpack_reader.h "$libdir/libscrpack_reader.so.1" \
-    "$libdir/pkgconfig/scrpack.pc"; do
+    "$libdir/pkgconfig/scrpack.pc" "$libdir/pkgconfig/scrpack++.pc" \
+    share/bash-completion/completions/scrunpack; do
   check "installs $file" test -f "$prefix/$file"
 done
 check "scrpack --version" test "$("$prefix/bin/scrpack" --version)" = "scrpack $version"
@@ -93,6 +94,30 @@ output=$(cd "$work/example" &&
   LD_LIBRARY_PATH=$prefix/$libdir "$work/read_pack_pc")
 check "the pkg-config consumer views a picture in the pack" \
   grep -qx "$c_line" <<<"$output"
+# The C++ library through its own pkg-config file, with the README's
+# example; and both files name the prefix plainly.
+flags=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs scrpack++)
+c++ -std=c++17 -o "$work/read_pack_pc++" "$source_dir/reader/example.cpp" $flags \
+  >"$work/pkg-config++.log" 2>&1
+built=$?
+check "a C++ consumer builds with pkg-config scrpack++" test $built = 0
+[[ $built != 0 ]] && cat "$work/pkg-config++.log"
+check "the pkg-config C++ consumer reads a picture from the pack" \
+  grep -qx "sun.jpg: $sun_bytes bytes, ready to decode" \
+  <<<"$(cd "$work/example" && "$work/read_pack_pc++")"
+for pc in scrpack scrpack++; do
+  check "$pc.pc gives the prefix plainly" grep -qx "prefix=$prefix" \
+    "$prefix/$libdir/pkgconfig/$pc.pc"
+  check "$pc.pc's include folder is plain" test "$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig \
+    pkg-config --variable=includedir "$pc")" = "$prefix/include"
+done
+check "the C library alone is -lscrpack_reader" \
+  test "$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --libs-only-l scrpack | xargs)" = -lscrpack_reader
+usage=$(python3 "$source_dir/docs/read_pack.py" 2>&1 >/dev/null)
+status=$?
+check "the Python example without arguments exits 2" test $status = 2
+check "the Python example without arguments gives its usage" \
+  grep -q '^usage: read_pack.py LIBRARY PACK NAME' <<<"$usage"
 output=$(python3 "$source_dir/docs/read_pack.py" \
   "$prefix/$libdir/libscrpack_reader.so.1" "$work/example/velkoscr" Sun.jpg 2>&1)
 check "the Python example lists the pack" \

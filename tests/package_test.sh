@@ -122,15 +122,29 @@ done <"$work/packed_installed.txt"
 check "development files in libscrpack-dev, shared libraries in their own, the rest in scrpack" \
   test -z "$misplaced"
 [[ -n $misplaced ]] && echo "misplaced:$misplaced"
+# Every local file the installed README names is installed.
+dpkg-deb --fsys-tarfile "$tools" | tar -xO ./usr/share/doc/scrpack/README.md \
+  >"$work/README.md"
+for named in $(grep -oE '\]\((docs/[^)]+)\)' "$work/README.md" | sed -E 's/^\]\((.*)\)$/\1/'); do
+  check "scrpack holds the README's $named" \
+    grep -qx -- "./usr/share/doc/scrpack/$named" "$work/tools.txt"
+done
 for file in ./usr/bin/scrpack ./usr/bin/scrunpack \
     ./usr/share/man/man1/scrpack.1.gz ./usr/share/man/man1/scrunpack.1.gz \
+    ./usr/share/bash-completion/completions/scrunpack \
     ./usr/share/doc/scrpack/copyright ./usr/share/doc/scrpack/changelog.Debian.gz; do
   check "scrpack holds $file" grep -qx -- "$file" "$work/tools.txt"
 done
 for file in ./usr/include/scrpack/reader/pack_reader.h \
-    ./usr/lib/$multiarch/libscrpack_reader.a \
+    ./usr/lib/$multiarch/libscrpack_reader++.a \
+    ./usr/lib/$multiarch/pkgconfig/scrpack.pc \
+    ./usr/lib/$multiarch/pkgconfig/scrpack++.pc \
     ./usr/lib/$multiarch/cmake/scrpack/scrpackConfig.cmake \
-    ./usr/share/doc/libscrpack-dev/copyright; do
+    ./usr/share/doc/libscrpack-dev/copyright \
+    ./usr/share/doc/libscrpack-dev/examples/example.cpp \
+    ./usr/share/doc/libscrpack-dev/examples/read_pack.c \
+    ./usr/share/doc/libscrpack-dev/examples/read_pack.py \
+    ./usr/share/doc/libscrpack-dev/examples/velkoscr.ksy; do
   check "libscrpack-dev holds $file" grep -qx -- "$file" "$work/dev.txt"
 done
 
@@ -193,6 +207,8 @@ check "the consumer reads a picture from the pack" \
 # The pkg-config file, where the dev package has one, is found unaided.
 if grep -q '/pkgconfig/scrpack\.pc$' "$work/dev.txt"; then
   check "pkg-config finds scrpack" test "$(pkg-config --modversion scrpack)" = "$version"
+  check "pkg-config gives plain folders" \
+    test "$(pkg-config --variable=libdir scrpack++)" = "/usr/lib/$multiarch"
 fi
 
 apt-get purge -y -qq -o DPkg::Lock::Timeout=300 scrpack libscrpack-dev $library_name \

@@ -23,11 +23,12 @@ check "cpack makes the zip" test $made = 0
 folder=scrpack-$version-win64
 zip=$work/$folder.zip
 check "the zip is named after the version" test -f "$zip"
-python3 -c 'import sys, zipfile; print("\n".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' \
+python3 -c 'import sys, zipfile; print("\n".join(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/"))))' \
   "$zip" >"$work/files" 2>/dev/null
-check "the zip holds the programs, README.txt and the licences, nothing else" \
+check "the zip holds the programs, README.txt, the licences and the reader library, nothing else" \
   diff -u <(printf "$folder/%s\n" LICENSE-libjpeg-turbo.txt LICENSE.txt README.txt \
-    scrpack.exe scrunpack.exe) \
+    reader/libscrpack_reader.dll reader/libscrpack_reader.dll.a \
+    reader/scrpack_reader.def reader/scrpack_reader.h scrpack.exe scrunpack.exe) \
   "$work/files"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
   "$zip" "$work/unpacked"
@@ -59,6 +60,16 @@ for phrase in 'data\flist' 'In Explorer' 'File name extensions' 'dir /b' \
     '"Jpeg files are packed to velkoscr"' 'scrunpack.exe check' 'LICENSE.txt'; do
   check "README.txt tells about $phrase" grep -qF -- "$phrase" <<<"$readme"
 done
+check "README.txt has no line over 79 characters" \
+  test -z "$(awk 'length > 79 {print FNR}' <<<"$readme")"
+# scrunpack's commands as README.md gives them, each with its options.
+sed -n '/<!-- scrunpack commands -->/,/<!-- end of scrunpack commands -->/p' \
+  "$source_dir/README.md" | sed -n 's/^    \(scrunpack [^#]*[^ #]\).*/\1/p' \
+  >"$work/scrunpack_commands"
+check "README.md has scrunpack's commands" test -s "$work/scrunpack_commands"
+while IFS= read -r line; do
+  check "README.txt gives \"$line\"" grep -qxF -- "  $line" <<<"$readme"
+done <"$work/scrunpack_commands"
 check "README.txt speaks of Windows paths, not Linux ones" \
   test -z "$(grep -n 'data/' <<<"$readme")"
 # Every problem line of README.md's table, as Windows prints it.
@@ -226,5 +237,32 @@ check "scrunpack.exe finds the pack as its list says" test $status = 0
 listed=$(cd "$work/example" && "${wine_command[@]}" "$unpacked/scrunpack.exe" list 2>/dev/null |
   tr -d '\r')
 check "scrunpack.exe lists sun.jpg" grep -q 'sun\.jpg' <<<"$listed"
+
+# The reader library as README.txt offers it: the header is the project's,
+# the .def names the C interface for MSVC's lib tool, and a C program
+# built with the import library runs beside the DLL and reads the pack.
+reader=$unpacked/reader
+check "the zip's scrpack_reader.h is the project's" \
+  cmp -s "$reader/scrpack_reader.h" "$source_dir/reader/scrpack_reader.h"
+check "scrpack_reader.def exports the C interface" \
+  grep -qE '^ *scrpack_reader_open( |@|$)' <(sed -n '/^EXPORTS/,$p' "$reader/scrpack_reader.def")
+check "scrpack_reader.def exports nothing else" \
+  test -z "$(sed -n '/^EXPORTS/,$p' "$reader/scrpack_reader.def" | sed 1d |
+    grep -vE '^ *scrpack_')"
+compiler=$(command -v x86_64-w64-mingw32-gcc-posix || command -v x86_64-w64-mingw32-gcc)
+if [[ -n $compiler ]]; then
+  "$compiler" -o "$reader/read_pack.exe" "$source_dir/tests/consumer/read_pack.c" \
+    -I"$reader" -L"$reader" -lscrpack_reader >"$work/consumer.log" 2>&1
+  built=$?
+  check "a C program builds against the zip's header and import library" test $built = 0
+  [[ $built != 0 ]] && cat "$work/consumer.log"
+  sun_bytes=$(stat -c %s "$source_dir/example/data/sun.jpg")
+  output=$(cd "$work/example" && "${wine_command[@]}" "$reader/read_pack.exe" 2>/dev/null |
+    tr -d '\r')
+  check "that program reads a picture through libscrpack_reader.dll" \
+    grep -q "^sun.jpg: $sun_bytes bytes in place, starting ff d8" <<<"$output"
+else
+  check "the mingw-w64 C compiler is installed" false
+fi
 
 finish_checks
