@@ -22,7 +22,7 @@
 #include <string>
 
 #include "pack/file_stream.h"
-#include "platform/file.h"
+#include "platform/replacement_file.h"
 
 namespace scrpack {
 
