@@ -1,7 +1,8 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "pictures/png_file.h"
@@ -21,8 +22,23 @@ struct PngErrors {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// No exception may cross libpng's C frames: a failed append becomes
+// libpng's error.
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  bool appended = true;
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
+}
+
+void onPngFlush(png_structp) {}
+
 // Everything that lives across the jump is owned by the caller.
-bool writeRows(std::FILE* file, const Pixels& picture,
+bool writeRows(std::string* bytes, const Pixels& picture,
                std::vector<unsigned char>* row, PngErrors* errors) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, errors,
                                             onPngError, onPngWarning);
@@ -32,7 +48,7 @@ bool writeRows(std::FILE* file, const Pixels& picture,
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, bytes, onPngWrite, onPngFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -58,25 +74,16 @@ bool writeRows(std::FILE* file, const Pixels& picture,
 
 }  // namespace
 
-bool writePng(const std::string& path, const Pixels& picture,
-              std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    *error = "cannot be written";
-    return false;
-  }
+bool encodePng(const Pixels& picture, std::string* png, std::string* error) {
+  png->clear();
   std::vector<unsigned char> row(3 * static_cast<size_t>(picture.width));
   PngErrors errors;
-  bool written = writeRows(file, picture, &row, &errors);
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    errors.message = "write failed";
-  }
-  if (!written) {
-    *error = errors.message.empty() ? "write failed" : errors.message;
-    std::remove(path.c_str());
-  }
-  return written;
+  if (writeRows(png, picture, &row, &errors)) return true;
+  png->clear();
+  *error = errors.message.empty()
+               ? "cannot be encoded as PNG"
+               : "cannot be encoded as PNG: " + errors.message;
+  return false;
 }
 
 }  // namespace scrpack

@@ -1,7 +1,7 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "pictures/png_file.h"
@@ -44,18 +44,8 @@ class ComScope {
   HRESULT result_;
 };
 
-std::wstring widened(const std::string& path) {
-  const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], n);
-  wide.resize(static_cast<size_t>(n - 1));
-  return wide;
-}
-
 // Each step's failure names the step.
-bool encode(const std::wstring& path, const Pixels& picture,
-            std::string* error) {
+bool encode(IStream* target, const Pixels& picture, std::string* error) {
   ComPtr<IWICImagingFactory> factory;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
                               CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -67,8 +57,8 @@ bool encode(const std::wstring& path, const Pixels& picture,
   ComPtr<IWICBitmapEncoder> encoder;
   ComPtr<IWICBitmapFrameEncode> frame;
   if (FAILED(factory->CreateStream(stream.out())) ||
-      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE))) {
-    *error = "cannot be written";
+      FAILED(stream->InitializeFromIStream(target))) {
+    *error = "cannot be encoded as PNG";
     return false;
   }
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
@@ -99,26 +89,48 @@ bool encode(const std::wstring& path, const Pixels& picture,
   if (FAILED(frame->WritePixels(height, stride, static_cast<UINT>(rows.size()),
                                 rows.data())) ||
       FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
-    *error = "write failed";
+    *error = "cannot be encoded as PNG";
     return false;
   }
   return true;
 }
 
+// The bytes that |stream| (on memory of its own) holds.
+bool bytesOf(IStream* stream, std::string* png) {
+  STATSTG stat = {};
+  HGLOBAL memory = nullptr;
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+      FAILED(GetHGlobalFromStream(stream, &memory))) {
+    return false;
+  }
+  const void* data = GlobalLock(memory);
+  if (!data) return false;
+  png->assign(static_cast<const char*>(data),
+              static_cast<size_t>(stat.cbSize.QuadPart));
+  GlobalUnlock(memory);
+  return true;
+}
+
 }  // namespace
 
-bool writePng(const std::string& path, const Pixels& picture,
-              std::string* error) {
+bool encodePng(const Pixels& picture, std::string* png, std::string* error) {
+  png->clear();
   const ComScope com;
   if (!com.usable()) {
     *error = "COM cannot be started";
     return false;
   }
-  const std::wstring wide = widened(path);
-  bool written = !wide.empty() && encode(wide, picture, error);
-  if (wide.empty()) *error = "cannot be written";
-  if (!written) DeleteFileW(wide.c_str());
-  return written;
+  ComPtr<IStream> memory;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, memory.out()))) {
+    *error = "cannot be encoded as PNG: out of memory";
+    return false;
+  }
+  if (!encode(memory.get(), picture, error)) return false;
+  if (!bytesOf(memory.get(), png)) {
+    *error = "cannot be encoded as PNG: out of memory";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace scrpack

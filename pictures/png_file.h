@@ -1,4 +1,4 @@
-// Writes pictures as PNG files: through libpng on Linux and through the
+// Encodes pictures as PNG files: through libpng on Linux and through the
 // Windows Imaging Component's encoder on Windows.
 #ifndef SCRPACK_PICTURES_PNG_FILE_H_
 #define SCRPACK_PICTURES_PNG_FILE_H_
@@ -9,11 +9,10 @@
 
 namespace scrpack {
 
-// Writes |picture| as an 8-bit RGB PNG at |path| (UTF-8 on Windows);
-// false with the reason in |error| when it cannot. A file left half
-// written is removed.
-bool writePng(const std::string& path, const Pixels& picture,
-              std::string* error);
+// |picture| as the bytes of an 8-bit RGB PNG file; false with the reason
+// in |error| when it cannot be encoded. The caller writes the file (see
+// platform::writeReplacing()).
+bool encodePng(const Pixels& picture, std::string* png, std::string* error);
 
 }  // namespace scrpack
 

@@ -1,7 +1,8 @@
 // What an interrupt does to the process, in one place.
 //
 // An interrupt is SIGINT, SIGTERM or SIGHUP; on Windows Ctrl+C or
-// Ctrl+Break. While an InterruptPolicy lives, each one follows
+// Ctrl+Break, and the console's close, which ends the process whatever
+// the course but removes the file of removeOnInterrupt() first. While an InterruptPolicy lives, each one follows
 // the course last set; afterwards the signals are handled as before it. On
 // POSIX, every signal that ends or stops the process first puts back the
 // terminal mode that enterKeyMode() changed.

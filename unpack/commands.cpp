@@ -8,6 +8,9 @@
 
 #include "pictures/contact_sheet.h"
 #include "pictures/png_file.h"
+#include "platform/file.h"
+#include "platform/replacement_file.h"
+#include "platform/signals.h"
 #include "reader/pack_reader.h"
 #include "unpack/check_rules.h"
 #include "unpack/entry_path.h"
@@ -332,6 +335,8 @@ int runExtract(const Arguments& arguments) {
     return kExitUnusable;
   }
   std::map<std::string, int> written;  // path -> the slot that has it
+  // An interrupt removes the file being written, and ends the run.
+  const platform::InterruptPolicy interrupts;
   for (const PackItem* item : selected) {
     const std::string what = "slot " + std::to_string(item->slot) + " " +
                              shownName(item->name) + ": not extracted: ";
@@ -369,16 +374,44 @@ int runExtract(const Arguments& arguments) {
   return status;
 }
 
+// Why the sheet may not be written to |arguments.sheetFile|; empty when
+// it may.
+std::string sheetRefusal(const Arguments& arguments) {
+  const std::string refusal = platform::replaceRefusal(arguments.sheetFile);
+  if (!refusal.empty()) return refusal;
+  if (arguments.pack == kStandardInputPack) return std::string();
+  const platform::OpenResult pack =
+      platform::openFile(arguments.pack, platform::OpenMode::kRead);
+  const platform::OpenResult sheet = platform::openFile(
+      arguments.sheetFile, platform::OpenMode::kRead, platform::kNoFollow);
+  if (pack.file && sheet.file && pack.file->id() == sheet.file->id()) {
+    return "it is the pack being read";
+  }
+  return std::string();
+}
+
 int runSheet(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
+  const std::string shownSheet = shownName(arguments.sheetFile);
+  std::string error = sheetRefusal(arguments);
+  if (!error.empty()) {
+    complain(shownSheet + ": cannot be written: " + error);
+    return kExitUnusable;
+  }
   const std::vector<SheetEntry> entries = sheetEntries(pack);
   const bool problems =
       std::any_of(entries.begin(), entries.end(),
                   [](const SheetEntry& e) { return !e.problem.empty(); });
-  std::string error;
-  if (!writePng(arguments.sheetFile, drawSheet(entries), &error)) {
-    complain(shownName(arguments.sheetFile) + ": " + error);
+  std::string png;
+  if (!encodePng(drawSheet(entries), &png, &error)) {
+    complain(shownSheet + ": " + error);
+    return kExitUnusable;
+  }
+  // An interrupt removes the new file and keeps the old one.
+  const platform::InterruptPolicy interrupts;
+  if (!platform::writeReplacing(arguments.sheetFile, png, &error)) {
+    complain(shownSheet + ": cannot be written: " + error);
     return kExitUnusable;
   }
   return problems ? kExitProblems : kExitFine;
