@@ -27,6 +27,13 @@ void PackFile::dropTemporary() {
   temporary_ = false;
 }
 
+bool PackFile::abandon() {
+  if (!temporary_) return false;
+  dropTemporary();
+  writable_ = false;
+  return true;
+}
+
 bool PackFile::openInPlace() {
   const platform::OpenOutcome opened =
       stream_.open(kPackPath, platform::OpenMode::kUpdate, platform::kNoFollow);

@@ -161,6 +161,7 @@ OpenResult failed(OpenOutcome outcome, int error) {
   OpenResult result;
   result.outcome = outcome;
   if (error != 0) result.reason = errorText(error);
+  result.exhausted = error == EMFILE || error == ENFILE || error == ENOMEM;
   return result;
 }
 

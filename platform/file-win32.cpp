@@ -147,6 +147,22 @@ bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+bool isExhaustion(DWORD error) {
+  switch (error) {
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_COMMITMENT_LIMIT:
+    case ERROR_NOT_ENOUGH_QUOTA:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::wstring systemPath(const std::string& path) {
   return widen(path, codePageOf(path));
 }
@@ -186,6 +202,7 @@ OpenResult adoptOpened(const Opened& opened, OpenOutcome outcome,
   if (opened.handle == INVALID_HANDLE_VALUE) {
     out.outcome = opened.refused ? OpenOutcome::kRefused : outcome;
     if (!opened.refused) out.reason = errorText(opened.error);
+    out.exhausted = !opened.refused && isExhaustion(opened.error);
     return out;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -202,6 +219,7 @@ OpenResult failed(OpenOutcome outcome, DWORD error) {
   OpenResult out;
   out.outcome = outcome;
   if (error != ERROR_SUCCESS) out.reason = errorText(error);
+  out.exhausted = isExhaustion(error);
   return out;
 }
 

@@ -90,6 +90,9 @@ struct OpenResult {
   // The system's words for why the open fell short of the mode's first
   // wish; may be empty (a device, a refused ".." component).
   std::string reason;
+  // The open failed for want of what the process or the system had left
+  // (no file descriptor, no memory): a failure of the run, not of the file.
+  bool exhausted = false;
 };
 
 // Paths use the backslash as directory separator, whatever the platform;

@@ -17,6 +17,9 @@ namespace platform {
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool isMissing(DWORD error);
+// Whether |error| says the process or the system had nothing left (handles,
+// memory), whatever the file.
+bool isExhaustion(DWORD error);
 
 // |path| as the wide functions take it (see file-win32.cpp for which
 // reading of its bytes).
