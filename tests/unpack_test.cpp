@@ -447,6 +447,22 @@ TEST_F(Unpack, ExtractLeavesOnlyTheEntriesAndClearsDeadRunsParts) {
   EXPECT_EQ(dir_.read("out/b.jpg"), "from before");
 }
 
+// A pack from standard input longer than any one read of it comes whole.
+TEST_F(Unpack, StandardInputPackComesWholeAcrossManyReads) {
+  std::string contents;
+  for (int i = 0; i < (3 << 20) + 17; ++i) {
+    contents += static_cast<char>(i * 13 % 251);
+  }
+  const std::string input =
+      PackBuilder()
+          .slot(1, "big.jpg", 1536, static_cast<int32_t>(contents.size()))
+          .data(contents)
+          .bytes();
+  const ToolRun run = unpackRaw({"extract", "-O", "-"}, &input);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(run.output == contents) << "the bytes differ";
+}
+
 // A pack with a line end and a zero byte among its contents, and a name
 // that is UTF-8.
 const std::string kSun = "SUN\n!";
