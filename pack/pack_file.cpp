@@ -22,8 +22,7 @@ int PackFile::earnedStatus() const {
 void PackFile::dropTemporary() {
   stream_.close();
   platform::removeOnInterrupt(std::string());
-  if (!new_.name.empty()) platform::removeFile(new_.name);
-  new_.name.clear();
+  platform::removeTemporaryName(new_);
   temporary_ = false;
 }
 

@@ -1,9 +1,6 @@
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,6 +15,12 @@
 namespace scrpack {
 namespace platform {
 namespace {
+
+// Paths name their folders with backslashes, whatever the platform.
+std::string nativePath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 class PosixFile final : public FileHandle {
  public:
@@ -116,11 +119,6 @@ class PosixFile final : public FileHandle {
 };
 
 }  // namespace
-
-std::string nativePath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
 
 std::string errorText(int error) { return ::strerror(error); }
 

@@ -1,5 +1,5 @@
 // What file-posix.cpp shares with the other POSIX files of this folder:
-// paths as the system takes them, and file handles around descriptors.
+// the system's words for errors, and file handles around descriptors.
 #ifndef SCRPACK_PLATFORM_NATIVE_FILE_POSIX_H_
 #define SCRPACK_PLATFORM_NATIVE_FILE_POSIX_H_
 
@@ -10,8 +10,6 @@
 namespace scrpack {
 namespace platform {
 
-// |path| with the system's separator.
-std::string nativePath(std::string path);
 // The system's words for errno value |error|.
 std::string errorText(int error);
 // open(2), repeated while a signal cuts it short; never a controlling

@@ -18,7 +18,7 @@ namespace platform {
 
 bool mayReplace(const std::string& path) {
   struct stat st;
-  if (::lstat(nativePath(path).c_str(), &st) != 0) return errno == ENOENT;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   return !S_ISDIR(st.st_mode);
 }
 
@@ -127,7 +127,7 @@ bool lacksUnnamedFiles(int error) {
 }  // namespace
 
 NewFile createReplacement(const std::string& target) {
-  const std::string native = nativePath(target);
+  const std::string native = target;
 #ifdef O_TMPFILE
   {
     int fd;
@@ -165,7 +165,7 @@ NewFile createReplacement(const std::string& target) {
 
 bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
                 std::string* reason) {
-  const std::string native = nativePath(target);
+  const std::string native = target;
   if (made.name.empty()) {
     const int fd = descriptorOf(file);
     if (fd < 0) {
@@ -197,7 +197,7 @@ bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
 
 std::string replaceRefusal(const std::string& path) {
   struct stat st;
-  if (::lstat(nativePath(path).c_str(), &st) != 0) {
+  if (::lstat(path.c_str(), &st) != 0) {
     return errno == ENOENT ? std::string() : errorText(errno);
   }
   if (S_ISREG(st.st_mode)) return std::string();
@@ -206,16 +206,26 @@ std::string replaceRefusal(const std::string& path) {
   return "is a device or a pipe, not a file";
 }
 
+void removeTemporaryName(NewFile& made) {
+  if (!made.name.empty()) ::unlink(made.name.c_str());
+  made.name.clear();
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 void syncFolderOf(const std::string& path) {
-  const int fd =
-      openRetrying(folderOf(nativePath(path)).c_str(), O_RDONLY | O_DIRECTORY);
+  const int fd = openRetrying(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
 void removeStaleReplacements(const std::string& target) {
-  const std::string native = nativePath(target);
+  const std::string native = target;
   const std::string folder = folderOf(native);
   const size_t slash = native.rfind('/');
   const std::string base =

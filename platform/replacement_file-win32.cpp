@@ -162,6 +162,29 @@ std::string replaceRefusal(const std::string& path) {
   return std::string();
 }
 
+void removeTemporaryName(NewFile& made) {
+  if (!made.name.empty()) ::DeleteFileW(systemPath(made.name).c_str());
+  made.name.clear();
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+  const Opened first = openDiskFile(a, 0, OPEN_EXISTING, false);
+  const Opened second = openDiskFile(b, 0, OPEN_EXISTING, true);
+  bool same = false;
+  BY_HANDLE_FILE_INFORMATION one, other;
+  if (first.handle != INVALID_HANDLE_VALUE &&
+      second.handle != INVALID_HANDLE_VALUE &&
+      ::GetFileInformationByHandle(first.handle, &one) &&
+      ::GetFileInformationByHandle(second.handle, &other)) {
+    same = one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh &&
+           one.nFileIndexLow == other.nFileIndexLow;
+  }
+  if (first.handle != INVALID_HANDLE_VALUE) ::CloseHandle(first.handle);
+  if (second.handle != INVALID_HANDLE_VALUE) ::CloseHandle(second.handle);
+  return same;
+}
+
 void syncFolderOf(const std::string&) {
   // MOVEFILE_WRITE_THROUGH has made the rename durable already.
 }

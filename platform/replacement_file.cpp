@@ -28,7 +28,7 @@ bool writeReplacing(const std::string& target, const std::string& bytes,
   if (done) done = putInPlace(made, file, target, reason);
   removeOnInterrupt(std::string());
   made.file.reset();
-  if (!made.name.empty()) removeFile(made.name);
+  removeTemporaryName(made);
   if (done) syncFolderOf(target);
   return done;
 }

@@ -1,6 +1,9 @@
 // A new file that takes the place of a file (the pack, the sheet) in one
 // step once it is complete: until then the old file stays as it was, and a
 // run that ends early leaves the old file or the new one, never a part.
+//
+// Paths here are given to the system as they are: on POSIX a backslash is
+// a byte of a name, as the user typed it, and no separator.
 #ifndef SCRPACK_PLATFORM_REPLACEMENT_FILE_H_
 #define SCRPACK_PLATFORM_REPLACEMENT_FILE_H_
 
@@ -41,6 +44,13 @@ NewFile createReplacement(const std::string& target);
 // file, if it has a name, keeps it.
 bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
                 std::string* reason);
+
+// Removes |made|'s temporary name, if it has one.
+void removeTemporaryName(NewFile& made);
+
+// Whether |a| and |b| name one file (|b| itself when it is a symbolic
+// link); false when either cannot be looked at.
+bool isSameFile(const std::string& a, const std::string& b);
 
 // Makes the latest change of the names in |path|'s folder durable.
 void syncFolderOf(const std::string& path);

@@ -77,6 +77,10 @@ TEST_F(SheetOutput, ReplacesAFileWholeAndLeavesNothingElse) {
   EXPECT_TRUE(isPng(dir_.read("velkoscr.png")));
   EXPECT_EQ(namesIn(dir_.path()),
             (std::vector<std::string>{"velkoscr", "velkoscr.png"}));
+  // A backslash is a byte of the name here, not a folder.
+  ASSERT_EQ(unpack(dir_.path(), {"sheet", "-o", "back\\slash.png"}).exitCode,
+            0);
+  EXPECT_TRUE(isPng(dir_.read("back\\slash.png")));
 }
 
 TEST_F(SheetOutput, RefusesWhatIsNoFileOfItsOwn) {

@@ -8,7 +8,6 @@
 
 #include "pictures/contact_sheet.h"
 #include "pictures/png_file.h"
-#include "platform/file.h"
 #include "platform/replacement_file.h"
 #include "platform/signals.h"
 #include "reader/pack_reader.h"
@@ -380,11 +379,7 @@ std::string sheetRefusal(const Arguments& arguments) {
   const std::string refusal = platform::replaceRefusal(arguments.sheetFile);
   if (!refusal.empty()) return refusal;
   if (arguments.pack == kStandardInputPack) return std::string();
-  const platform::OpenResult pack =
-      platform::openFile(arguments.pack, platform::OpenMode::kRead);
-  const platform::OpenResult sheet = platform::openFile(
-      arguments.sheetFile, platform::OpenMode::kRead, platform::kNoFollow);
-  if (pack.file && sheet.file && pack.file->id() == sheet.file->id()) {
+  if (platform::isSameFile(arguments.pack, arguments.sheetFile)) {
     return "it is the pack being read";
   }
   return std::string();
