@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,11 +165,19 @@ class PosixOutputTree final : public OutputTree {
     removeDeadRunsFiles(at);
     std::string temporary;
     Fd file;
+    // An interrupt waits while the part is made and named to the handler
+    // that removes it: none may find a part that it does not know.
+    sigset_t interrupts, before;
+    ::sigemptyset(&interrupts);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&interrupts, sig);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &before);
     const WriteResult made = createTemporary(at, name, &temporary, &file);
+    if (made.status == WriteStatus::kWritten) {
+      platform::removeOnInterrupt(folder + "/" + temporary);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (made.status != WriteStatus::kWritten) return made;
     remember(file.get());
-    const std::string path = folder + "/" + temporary;
-    platform::removeOnInterrupt(path);
     std::string error;
     WriteResult placed = result(WriteStatus::kWritten);
     if (!writeAll(file.get(), size, contents, &error)) {

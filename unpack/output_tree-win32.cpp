@@ -136,15 +136,22 @@ class Win32OutputTree final : public OutputTree {
     for (int attempt = 0; attempt < kNameAttempts && !out.valid(); ++attempt) {
       temporary =
           folder + "\\" + temporaryName(name, ::GetCurrentProcessId(), attempt);
+      // Named to the Ctrl+C handler before it exists, so that no interrupt
+      // finds a part it does not know; a name taken already is a dead
+      // run's (this process's id is its own among the living).
+      platform::removeOnInterrupt(temporary);
       out = Handle(::CreateFileA(
           temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
           CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
           nullptr));
       if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (!out.valid()) return systemError("cannot create the file");
+    if (!out.valid()) {
+      const WriteResult failed = systemError("cannot create the file");
+      platform::removeOnInterrupt(std::string());
+      return failed;
+    }
     remember(out.get());
-    platform::removeOnInterrupt(temporary);
     std::string error;
     WriteResult placed = result(WriteStatus::kWritten);
     if (!writeAll(out.get(), size, contents, &error)) {
