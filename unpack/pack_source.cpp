@@ -28,6 +28,11 @@ std::unique_ptr<ReservedMemory> g_standardInput;
 // is refused as soon as it is longer than any pack.
 PackError readAll(const unsigned char** bytes, size_t* size,
                   std::string* detail) {
+  if (g_standardInput) {
+    // A reader may still view the bytes of the first read.
+    *detail = "cannot be read twice";
+    return PackError::kCannotRead;
+  }
   g_standardInput = std::make_unique<ReservedMemory>(kLongestPack + 1);
   ReservedMemory& memory = *g_standardInput;
   if (!memory.data()) {
