@@ -28,6 +28,7 @@ platform::OpenOutcome FileStream::adopt(platform::OpenResult opened) {
   close();
   file_ = std::move(opened.file);
   openReason_ = std::move(opened.reason);
+  openExhausted_ = opened.exhausted;
   writeFailed_ = false;
   writeFailure_.clear();
   position_ = 0;

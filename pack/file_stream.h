@@ -34,6 +34,8 @@ class FileStream {
   platform::FileHandle* handle();
   bool isOpen() const { return file_ != nullptr; }
   const std::string& openReason() const { return openReason_; }
+  // Whether the latest open failed for want of descriptors or memory.
+  bool openExhausted() const { return openExhausted_; }
 
   int64_t length();
   void seek(int64_t position);
@@ -83,6 +85,7 @@ class FileStream {
 
   std::unique_ptr<platform::FileHandle> file_;
   std::string openReason_;
+  bool openExhausted_ = false;
   bool writeFailed_ = false;
   std::string writeFailure_;
   int64_t position_ = 0;

@@ -19,8 +19,7 @@ void PackFile::say(const char* phrase, const std::string& reason) {
 void PackFile::dropTemporary() {
   stream_.close();
   platform::removeOnInterrupt(std::string());
-  if (!new_.name.empty()) platform::removeFile(new_.name);
-  new_.name.clear();
+  platform::removeTemporaryName(new_);
   temporary_ = false;
 }
 
@@ -32,6 +31,13 @@ const char* PackFile::interruptedPhrase() const {
 void PackFile::setInterruptNotice() const {
   platform::setInterruptNotice(standardErrorLine(
       problemLine(platform::shownPath(kPackPath), interruptedPhrase())));
+}
+
+bool PackFile::abandon() {
+  if (!temporary_) return false;
+  dropTemporary();
+  writable_ = false;
+  return true;
 }
 
 bool PackFile::openInPlace() {

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "pack/file_stream.h"
-#include "platform/file.h"
+#include "platform/replacement_file.h"
 
 namespace scrpack {
 
@@ -58,6 +58,12 @@ class PackFile {
   // list than the directory pass), when it is removed and the old pack
   // stays.
   void finish(int64_t end, bool listChanged);
+
+  // Drops a new pack that is not yet in place, for a failure of the run
+  // itself: the old pack stays, and the stream is closed for the rest of
+  // the run. False, and nothing done, when the old pack is the one being
+  // written (in place): then the run goes on as it would.
+  bool abandon();
 
   // Whether finish() left a complete new pack in the place of "velkoscr".
   bool placed() const { return placed_; }

@@ -84,12 +84,14 @@ class Run {
   void sayList(const char* phrase, const std::string& reason) {
     problems_.say(platform::shownPath(kListPath), phrase, reason);
   }
+  bool abandoned(const ListedName& listed, const FileStream& input);
 
   StatusOutput& status_;
   Problems problems_;
   PackFile pack_;
   Directory directory_;
   bool listFailureSaid_ = false;
+  bool abandoned_ = false;   // the new pack was dropped: the run ends
   uint64_t listDigest_ = 0;  // of the bytes that the directory pass read
 };
 
@@ -112,6 +114,17 @@ bool Run::readList(ListReader& list, ListedName* listed) {
     sayList(kListReadFailed, list.readFailure());
   }
   return more;
+}
+
+// Whether |input|, which failed to open, ended the run: no descriptor or
+// memory was left, which says nothing about the file and would pack it
+// empty; the old pack is kept. Where the old pack is the one being
+// written, the run goes on as for any unreadable file.
+bool Run::abandoned(const ListedName& listed, const FileStream& input) {
+  if (!input.openExhausted() || !pack_.abandon()) return false;
+  problems_.say(listed.shown, kRunExhausted, input.openReason());
+  abandoned_ = true;
+  return true;
 }
 
 // The input's length, 0 for one not opened, with the problems that the
@@ -137,6 +150,7 @@ int64_t Run::inputLength(const ListedName& listed) {
       problems_.say(listed.shown, kNotFound);
       return 0;
     case platform::OpenOutcome::kRefused:
+      if (abandoned(listed, input)) return 0;
       problems_.say(listed.shown, kCannotBeRead, input.openReason());
       return 0;
     default:
@@ -188,8 +202,9 @@ void Run::directoryPass(ListReader& list) {
   pack_.stream().seek(kFirstEntryOffset);
   DataLayout layout;
   ListedName listed;
-  while (readList(list, &listed)) {
+  while (!abandoned_ && readList(list, &listed)) {
     const int64_t length = inputLength(listed);
+    if (abandoned_) return;
     const int64_t dataOffset = layout.offset();
     const int32_t size = layout.place(length);
     if (length > 0 && size == 0) problems_.say(listed.shown, kTooLarge);
@@ -205,7 +220,11 @@ int32_t Run::copyName(const ListedName& listed, int32_t index,
   if (!opensInput(listed.name, listed.cut, listed.misread)) return 0;
   const bool described = index < kSlotCount;
   FileStream input;
-  input.open(inputPath(listed.name), inputMode(listed.name), kInputFlags);
+  if (input.open(inputPath(listed.name), inputMode(listed.name), kInputFlags) ==
+          platform::OpenOutcome::kRefused &&
+      abandoned(listed, input)) {
+    return 0;
+  }
   const int64_t length = input.length();
   const int32_t fitted = fittedSize(dataOffset, length);
   // A file with an entry takes exactly the entry's size, cut or padded,
@@ -227,7 +246,7 @@ int64_t Run::copyPass(ListReader& list) {
   int64_t dataOffset = kDirectoryLength;
   int32_t index = 1;
   ListedName listed;
-  while (readList(list, &listed)) {
+  while (!abandoned_ && readList(list, &listed)) {
     dataOffset += copyName(listed, index, dataOffset);
     if (index < kSlotCount) ++index;
     pack_.checkWrites();
@@ -242,10 +261,12 @@ int Run::run() {
     sayList(kListCannotBeRead, list.openReason());
   } else {
     directoryPass(list);
+    if (abandoned_) return kExitProblems;
     listDigest_ = list.digest();
     list.close();
     if (!list.open()) sayList(kListReadFailed, list.openReason());
     const int64_t end = copyPass(list);
+    if (abandoned_) return kExitProblems;
     // Entries and contents agree only when both passes read one list; a
     // list saved in between would pack one list's names with another's
     // files.

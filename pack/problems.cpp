@@ -30,6 +30,8 @@ const char kChangedWhilePacking[] =
 const char kReadFailed[] =
     "read failed; zero bytes packed in place of the unread ones";
 
+const char kRunExhausted[] = "cannot be read; velkoscr left as it was";
+
 const char kEmptyLineSubject[] = "(empty line)";
 const char kCutMark[] = "...";
 

@@ -44,6 +44,9 @@ extern const char kNameCut[];        // "cut to 39 bytes in its entry; ..."
 extern const char kSameEntryName[];  // "same entry name as an earlier file"
 extern const char kChangedWhilePacking[];  // "changed while packing; ..."
 extern const char kReadFailed[];           // "read failed; zero bytes ..."
+// A listed name whose file the run could not open for want of descriptors
+// or memory: a failure of the run, which then drops the new pack.
+extern const char kRunExhausted[];  // "cannot be read; velkoscr left as..."
 
 // The subject of kEmptyName, in place of the empty name.
 extern const char kEmptyLineSubject[];  // "(empty line)"

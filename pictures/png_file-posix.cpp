@@ -1,7 +1,8 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "pictures/png_file.h"
@@ -22,64 +23,65 @@ struct PngErrors {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// No exception may cross libpng's C frames: a failed append becomes
+// libpng's error.
+void onPngWrite(png_structp png, png_bytep data, png_size_t length) {
+  bool appended = true;
+  try {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
+}
+
+void onPngFlush(png_structp) {}
+
 }  // namespace
 
 // Everything that lives across a jump is here, outside the calls' frames.
 struct PngWriter::State {
-  std::string path;
-  std::FILE* file = nullptr;
+  std::string bytes;
   png_structp png = nullptr;
   png_infop info = nullptr;
   PngErrors errors;
   std::vector<unsigned char> row;
-  int height = 0;
   int written = 0;  // rows
   bool failed = false;
-  bool finished = false;
 
-  // Ends libpng's part and closes the file; false when the close fails.
-  bool close() {
+  ~State() { end(); }
+  void end() {
     if (png) png_destroy_write_struct(&png, &info);
     png = nullptr;
-    std::FILE* f = file;
-    file = nullptr;
-    return !f || std::fclose(f) == 0;
+    info = nullptr;
   }
   bool fail(std::string* error) {
-    *error = errors.message.empty() ? "write failed" : errors.message;
+    *error = errors.message.empty()
+                 ? "cannot be encoded as PNG"
+                 : "cannot be encoded as PNG: " + errors.message;
     failed = true;
-    close();
-    std::remove(path.c_str());
+    end();
+    bytes.clear();
     return false;
   }
 };
 
 PngWriter::PngWriter() : state_(new State) {}
 
-PngWriter::~PngWriter() {
-  if (state_->finished || state_->path.empty()) return;
-  state_->close();
-  std::remove(state_->path.c_str());
-}
+PngWriter::~PngWriter() = default;
 
-bool PngWriter::open(const std::string& path, int width, int height,
-                     std::string* error) {
+const std::string& PngWriter::bytes() const { return state_->bytes; }
+
+bool PngWriter::open(int width, int height, std::string* error) {
   State& s = *state_;
-  s.file = std::fopen(path.c_str(), "wb");
-  if (!s.file) {
-    *error = "cannot be written";
-    s.failed = true;
-    return false;
-  }
-  s.path = path;
-  s.height = height;
   s.row.resize(3 * static_cast<size_t>(width));
   s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.errors, onPngError,
                                   onPngWarning);
   if (!s.png) return s.fail(error);
   s.info = png_create_info_struct(s.png);
   if (!s.info || setjmp(png_jmpbuf(s.png))) return s.fail(error);
-  png_init_io(s.png, s.file);
+  png_set_write_fn(s.png, &s.bytes, onPngWrite, onPngFlush);
   png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width),
                static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -114,11 +116,7 @@ bool PngWriter::finish(std::string* error) {
   if (s.failed) return false;
   if (setjmp(png_jmpbuf(s.png))) return s.fail(error);
   png_write_end(s.png, s.info);
-  if (!s.close()) {
-    s.errors.message = "write failed";
-    return s.fail(error);
-  }
-  s.finished = true;
+  s.end();
   return true;
 }
 

@@ -1,11 +1,10 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "pictures/png_file.h"
-#include "platform/file.h"
 
 namespace scrpack {
 namespace {
@@ -45,12 +44,29 @@ class ComScope {
   HRESULT result_;
 };
 
+// The bytes that |stream| (on memory of its own) holds.
+bool bytesOf(IStream* stream, std::string* png) {
+  STATSTG stat = {};
+  HGLOBAL memory = nullptr;
+  if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+      FAILED(GetHGlobalFromStream(stream, &memory))) {
+    return false;
+  }
+  const void* data = GlobalLock(memory);
+  if (!data) return false;
+  png->assign(static_cast<const char*>(data),
+              static_cast<size_t>(stat.cbSize.QuadPart));
+  GlobalUnlock(memory);
+  return true;
+}
+
 }  // namespace
 
 // The encoder's objects, released in the reverse order of their making.
 struct PngWriter::State {
   ComScope com;
-  std::wstring path;
+  ComPtr<IStream> memory;
+  std::string bytes;
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
@@ -58,7 +74,6 @@ struct PngWriter::State {
   std::vector<BYTE> rows;
   int written = 0;
   bool failed = false;
-  bool finished = false;
 
   bool fail(std::string* error, const char* why) {
     *error = why;
@@ -69,32 +84,26 @@ struct PngWriter::State {
 
 PngWriter::PngWriter() : state_(new State) {}
 
-PngWriter::~PngWriter() {
-  State& s = *state_;
-  if (s.finished || s.path.empty()) return;
-  const std::wstring path = s.path;
-  // The stream holds the file open until it is released.
-  state_.reset();
-  DeleteFileW(path.c_str());
-}
+PngWriter::~PngWriter() = default;
+
+const std::string& PngWriter::bytes() const { return state_->bytes; }
 
 // Each step's failure names the step.
-bool PngWriter::open(const std::string& path, int width, int height,
-                     std::string* error) {
+bool PngWriter::open(int width, int height, std::string* error) {
   State& s = *state_;
   if (!s.com.usable()) return s.fail(error, "COM cannot be started");
-  const std::wstring wide = platform::systemPath(path).wstring();
-  if (wide.empty()) return s.fail(error, "cannot be written");
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, s.memory.out()))) {
+    return s.fail(error, "cannot be encoded as PNG: out of memory");
+  }
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr,
                               CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                               reinterpret_cast<void**>(s.factory.out())))) {
     return s.fail(error, "the Windows Imaging Component is not available");
   }
   if (FAILED(s.factory->CreateStream(s.stream.out())) ||
-      FAILED(s.stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE))) {
-    return s.fail(error, "cannot be written");
+      FAILED(s.stream->InitializeFromIStream(s.memory.get()))) {
+    return s.fail(error, "cannot be encoded as PNG");
   }
-  s.path = wide;
   ComPtr<IPropertyBag2> options;
   WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
   if (FAILED(s.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr,
@@ -139,7 +148,7 @@ bool PngWriter::write(const Pixels& picture, int rows, std::string* error) {
   if (rows > 0 && FAILED(s.frame->WritePixels(static_cast<UINT>(rows), stride,
                                               static_cast<UINT>(s.rows.size()),
                                               s.rows.data()))) {
-    return s.fail(error, "write failed");
+    return s.fail(error, "cannot be encoded as PNG");
   }
   s.written += rows;
   return true;
@@ -149,9 +158,11 @@ bool PngWriter::finish(std::string* error) {
   State& s = *state_;
   if (s.failed) return false;
   if (FAILED(s.frame->Commit()) || FAILED(s.encoder->Commit())) {
-    return s.fail(error, "write failed");
+    return s.fail(error, "cannot be encoded as PNG");
   }
-  s.finished = true;
+  if (!bytesOf(s.memory.get(), &s.bytes)) {
+    return s.fail(error, "cannot be encoded as PNG: out of memory");
+  }
   return true;
 }
 

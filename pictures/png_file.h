@@ -1,5 +1,6 @@
-// Writes pictures as PNG files: through libpng on Linux and through the
-// Windows Imaging Component's encoder on Windows.
+// Encodes pictures as PNG files: through libpng on Linux and through the
+// Windows Imaging Component's encoder on Windows. The bytes are made in
+// memory; the caller writes the file (see platform::writeReplacing()).
 #ifndef SCRPACK_PICTURES_PNG_FILE_H_
 #define SCRPACK_PICTURES_PNG_FILE_H_
 
@@ -10,38 +11,42 @@
 
 namespace scrpack {
 
-// An 8-bit RGB PNG written a band of rows at a time, so that the rows made
-// first are compressed while the rest are still being made. It is written
+// An 8-bit RGB PNG encoded a band of rows at a time, so that the rows made
+// first are compressed while the rest are still being made. It is encoded
 // for speed over a few percent of size: a contact sheet is read once.
 class PngWriter {
  public:
   PngWriter();
-  // A file left unfinished is removed.
   ~PngWriter();
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
 
-  // Starts the file at |path| (UTF-8 on Windows) for a picture of width x
-  // height. Each call gives false with the reason in |error| when it fails;
-  // later calls then fail too.
-  bool open(const std::string& path, int width, int height, std::string* error);
-  // Writes the next |rows| rows, taken from the same rows of |picture|, which
-  // is as wide as the file.
+  // Starts a picture of width x height. Each call gives false with the
+  // reason in |error| when it fails; later calls then fail too.
+  bool open(int width, int height, std::string* error);
+  // Encodes the next |rows| rows, taken from the same rows of |picture|,
+  // which is as wide as the file.
   bool write(const Pixels& picture, int rows, std::string* error);
-  // Writes the rest of the file once every row is written.
+  // Ends the file once every row is written; its bytes are then bytes().
   bool finish(std::string* error);
+  const std::string& bytes() const;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
-// Writes the whole of |picture| as an 8-bit RGB PNG at |path|.
-inline bool writePng(const std::string& path, const Pixels& picture,
-                     std::string* error) {
-  PngWriter png;
-  return png.open(path, picture.width, picture.height, error) &&
-         png.write(picture, picture.height, error) && png.finish(error);
+// |picture| as the bytes of an 8-bit RGB PNG file; false with the reason
+// in |error| when it cannot be encoded.
+inline bool encodePng(const Pixels& picture, std::string* png,
+                      std::string* error) {
+  PngWriter writer;
+  if (!writer.open(picture.width, picture.height, error) ||
+      !writer.write(picture, picture.height, error) || !writer.finish(error)) {
+    return false;
+  }
+  *png = writer.bytes();
+  return true;
 }
 
 }  // namespace scrpack

@@ -1,9 +1,6 @@
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,17 +10,17 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/native_file-posix.h"
 
 namespace scrpack {
 namespace platform {
 namespace {
 
+// Paths name their folders with backslashes, whatever the platform.
 std::string nativePath(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
-
-std::string errorText(int error) { return ::strerror(error); }
 
 class PosixFile final : public FileHandle {
  public:
@@ -121,6 +118,10 @@ class PosixFile final : public FileHandle {
   FileId id_;
 };
 
+}  // namespace
+
+std::string errorText(int error) { return ::strerror(error); }
+
 int openRetrying(const char* path, int flags) {
   int fd;
   do {
@@ -131,7 +132,7 @@ int openRetrying(const char* path, int flags) {
 
 // Wraps |fd| if it is a plain file; else closes it. O_NONBLOCK (above)
 // keeps a FIFO from blocking the open; on plain files it has no effect.
-OpenResult adopt(int fd, OpenOutcome outcome, std::string reason) {
+OpenResult adoptDescriptor(int fd, OpenOutcome outcome, std::string reason) {
   OpenResult result;
   struct stat st;
   const bool looked = ::fstat(fd, &st) == 0;
@@ -147,10 +148,18 @@ OpenResult adopt(int fd, OpenOutcome outcome, std::string reason) {
   return result;
 }
 
+int descriptorOf(FileHandle& file) {
+  auto* posixFile = dynamic_cast<PosixFile*>(&file);
+  return posixFile ? posixFile->fd() : -1;
+}
+
+namespace {
+
 OpenResult failed(OpenOutcome outcome, int error) {
   OpenResult result;
   result.outcome = outcome;
   if (error != 0) result.reason = errorText(error);
+  result.exhausted = error == EMFILE || error == ENFILE || error == ENOMEM;
   return result;
 }
 
@@ -193,7 +202,7 @@ OpenResult createBeneath(const std::string& native) {
   const int error = errno;
   ::close(dir);
   if (fd < 0) return failed(OpenOutcome::kMissing, error);
-  return adopt(fd, OpenOutcome::kCreated, std::string());
+  return adoptDescriptor(fd, OpenOutcome::kCreated, std::string());
 }
 
 OpenResult create(const std::string& native, unsigned flags) {
@@ -202,7 +211,7 @@ OpenResult create(const std::string& native, unsigned flags) {
       openRetrying(native.c_str(), O_RDWR | O_CREAT | O_EXCL |
                                        (flags & kNoFollow ? O_NOFOLLOW : 0));
   if (fd < 0) return failed(OpenOutcome::kMissing, errno);
-  return adopt(fd, OpenOutcome::kCreated, std::string());
+  return adoptDescriptor(fd, OpenOutcome::kCreated, std::string());
 }
 
 }  // namespace
@@ -216,7 +225,8 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
     // (O_NONBLOCK keeps a FIFO from holding the open), so a plain file
     // takes one open and one fstat, and nothing else is opened for writing.
     const int fd = openRetrying(native.c_str(), O_RDONLY | noFollow);
-    if (fd >= 0) return adopt(fd, OpenOutcome::kOpened, std::string());
+    if (fd >= 0)
+      return adoptDescriptor(fd, OpenOutcome::kOpened, std::string());
     const int error = errno;
     if (error != ENOENT) return failed(OpenOutcome::kRefused, error);
     if (mode == OpenMode::kRead) return failed(OpenOutcome::kMissing, error);
@@ -237,223 +247,14 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
   if (S_ISDIR(st.st_mode)) return failed(OpenOutcome::kRefused, EISDIR);
   if (!S_ISREG(st.st_mode)) return failed(OpenOutcome::kRefused, 0);
   int fd = openRetrying(native.c_str(), O_RDWR | noFollow);
-  if (fd >= 0) return adopt(fd, OpenOutcome::kOpened, std::string());
+  if (fd >= 0) return adoptDescriptor(fd, OpenOutcome::kOpened, std::string());
   const int writeError = errno;
   if (mode == OpenMode::kRewrite) {
     return failed(OpenOutcome::kRefused, writeError);
   }
   fd = openRetrying(native.c_str(), O_RDONLY | noFollow);
   if (fd < 0) return failed(OpenOutcome::kRefused, errno);
-  return adopt(fd, OpenOutcome::kReadOnly, errorText(writeError));
-}
-
-bool mayReplace(const std::string& path) {
-  struct stat st;
-  if (::lstat(nativePath(path).c_str(), &st) != 0) return errno == ENOENT;
-  return !S_ISDIR(st.st_mode);
-}
-
-namespace {
-
-constexpr char kTemporarySuffix[] = ".tmp";
-constexpr size_t kRandomDigits = 16;
-// Random names that are all taken mean something is wrong with the names,
-// not bad luck.
-constexpr int kNameAttempts = 100;
-
-std::string folderOf(const std::string& native) {
-  const size_t slash = native.rfind('/');
-  return slash == std::string::npos ? "." : native.substr(0, slash + 1);
-}
-
-bool isDenied(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
-}
-
-std::string randomDigits() {
-  unsigned char bytes[kRandomDigits / 2] = {};
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < sizeof bytes) {
-    // No random source: the time and the process id still differ from
-    // run to run on this machine.
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) ^
-                     (static_cast<uint64_t>(now.tv_sec) << 30) ^
-                     (static_cast<uint64_t>(::getpid()) << 48);
-    for (unsigned char& b : bytes) {
-      b = static_cast<unsigned char>(mixed);
-      mixed = (mixed >> 8) | (mixed << 56);
-    }
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string digits;
-  for (unsigned char b : bytes) {
-    digits += kHex[b >> 4];
-    digits += kHex[b & 15];
-  }
-  return digits;
-}
-
-// Whether |name| is a temporary name that createReplacement() gives for a
-// target called |base|.
-bool isTemporaryName(const std::string& name, const std::string& base) {
-  const size_t prefix = base.size() + 1;
-  const size_t suffix = sizeof kTemporarySuffix - 1;
-  if (name.size() != prefix + kRandomDigits + suffix) return false;
-  if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') {
-    return false;
-  }
-  if (name.compare(prefix + kRandomDigits, suffix, kTemporarySuffix) != 0) {
-    return false;
-  }
-  for (size_t i = prefix; i < prefix + kRandomDigits; ++i) {
-    const char c = name[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-// Whether |fd| is what |path| names right now.
-bool stillNamed(int fd, const std::string& path) {
-  struct stat held, named;
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
-NewFile madeFrom(int fd, std::string name) {
-  NewFile made;
-  OpenResult adopted = adopt(fd, OpenOutcome::kCreated, std::string());
-  if (!adopted.file) {
-    made.reason = errorText(EIO);
-    return made;
-  }
-  made.file = std::move(adopted.file);
-  made.outcome = NewFileOutcome::kMade;
-  made.name = std::move(name);
-  return made;
-}
-
-NewFile notMade(int error) {
-  NewFile made;
-  made.outcome =
-      isDenied(error) ? NewFileOutcome::kDenied : NewFileOutcome::kFailed;
-  made.reason = errorText(error);
-  return made;
-}
-
-// Whether O_TMPFILE failed because this kernel or file system lacks it.
-bool lacksUnnamedFiles(int error) {
-  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL ||
-         error == ENOSYS;
-}
-
-}  // namespace
-
-NewFile createReplacement(const std::string& target) {
-  const std::string native = nativePath(target);
-#ifdef O_TMPFILE
-  {
-    int fd;
-    do {
-      fd = ::open(folderOf(native).c_str(),
-                  O_TMPFILE | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-      // Locked for the moment between its link and the rename, when it
-      // has a temporary name that another run must leave alone.
-      ::flock(fd, LOCK_EX | LOCK_NB);
-      return madeFrom(fd, std::string());
-    }
-    if (!lacksUnnamedFiles(errno)) return notMade(errno);
-  }
-#endif
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = native + "." + randomDigits() + kTemporarySuffix;
-    const int fd =
-        openRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return notMade(errno);
-    }
-    // Another run may have taken it for a dead run's file between the
-    // create and the lock: then make another.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillNamed(fd, name)) {
-      ::close(fd);
-      continue;
-    }
-    return madeFrom(fd, name);
-  }
-  return notMade(EEXIST);
-}
-
-bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
-                std::string* reason) {
-  const std::string native = nativePath(target);
-  if (made.name.empty()) {
-    auto* posixFile = dynamic_cast<PosixFile*>(&file);
-    if (!posixFile) {
-      *reason = errorText(EBADF);
-      return false;
-    }
-    // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
-    const std::string self = "/proc/self/fd/" + std::to_string(posixFile->fd());
-    for (int attempt = 0;; ++attempt) {
-      const std::string name = native + "." + randomDigits() + kTemporarySuffix;
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0) {
-        made.name = name;
-        break;
-      }
-      if (errno != EEXIST || attempt + 1 == kNameAttempts) {
-        *reason = errorText(errno);
-        return false;
-      }
-    }
-  }
-  if (::rename(made.name.c_str(), native.c_str()) != 0) {
-    *reason = errorText(errno);
-    return false;
-  }
-  made.name.clear();
-  return true;
-}
-
-void syncFolderOf(const std::string& path) {
-  const int fd =
-      openRetrying(folderOf(nativePath(path)).c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-void removeStaleReplacements(const std::string& target) {
-  const std::string native = nativePath(target);
-  const std::string folder = folderOf(native);
-  const size_t slash = native.rfind('/');
-  const std::string base =
-      slash == std::string::npos ? native : native.substr(slash + 1);
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  while (const struct dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (!isTemporaryName(name, base)) continue;
-    const std::string path = slash == std::string::npos ? name : folder + name;
-    const int fd = openRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) continue;
-    // A live writer holds the lock; a killed one let it go with its end.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(fd, path)) {
-      ::unlink(path.c_str());
-    }
-    ::close(fd);
-  }
-  ::closedir(dir);
+  return adoptDescriptor(fd, OpenOutcome::kReadOnly, errorText(writeError));
 }
 
 std::filesystem::path systemPath(const std::string& path) {

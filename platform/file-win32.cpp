@@ -6,9 +6,6 @@
 // Other processes may read and write the files meanwhile, and may delete
 // them: the run's own temporary pack is removed on Ctrl+C while it is
 // still open.
-// rand_s() comes with this.
-#define _CRT_RAND_S
-#include <stdlib.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -17,12 +14,12 @@
 #include "format/utf8.h"
 #include "platform/error-win32.h"
 #include "platform/file.h"
+#include "platform/native_file-win32.h"
 
 namespace scrpack {
 namespace platform {
 namespace {
 
-constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The most that one ReadFile or WriteFile call is asked to move.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
@@ -31,10 +28,6 @@ OVERLAPPED at(int64_t position) {
   where.Offset = static_cast<DWORD>(static_cast<uint64_t>(position));
   where.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(position) >> 32);
   return where;
-}
-
-bool isMissing(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The longest name of one file or folder that Windows file systems hold.
@@ -75,10 +68,6 @@ UINT codePageOf(const std::string& path) {
     return CP_ACP;  // found as it always was
   }
   return CP_UTF8;
-}
-
-std::wstring widePath(const std::string& path) {
-  return widen(path, codePageOf(path));
 }
 
 class Win32File final : public FileHandle {
@@ -164,15 +153,32 @@ class Win32File final : public FileHandle {
   FileId id_;
 };
 
-struct Opened {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_SUCCESS;
-  bool refused = false;  // opened, but no plain file on a disk
-};
+}  // namespace
 
-// Opens |path| and keeps it only if it is a file on a disk: a directory, a
-// device name such as NUL or CON, a pipe or a console is refused, and with
-// |noFollow| a symbolic link or junction as well.
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool isExhaustion(DWORD error) {
+  switch (error) {
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+    case ERROR_NONPAGED_SYSTEM_RESOURCES:
+    case ERROR_PAGED_SYSTEM_RESOURCES:
+    case ERROR_COMMITMENT_LIMIT:
+    case ERROR_NOT_ENOUGH_QUOTA:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::wstring widePath(const std::string& path) {
+  return widen(path, codePageOf(path));
+}
+
 Opened openDiskFile(const std::wstring& path, DWORD access, DWORD creation,
                     bool noFollow) {
   Opened opened;
@@ -202,12 +208,13 @@ Opened openDiskFile(const std::string& path, DWORD access, DWORD creation,
   return openDiskFile(widePath(path), access, creation, noFollow);
 }
 
-OpenResult result(const Opened& opened, OpenOutcome outcome,
-                  std::string reason) {
+OpenResult adoptOpened(const Opened& opened, OpenOutcome outcome,
+                       std::string reason) {
   OpenResult out;
   if (opened.handle == INVALID_HANDLE_VALUE) {
     out.outcome = opened.refused ? OpenOutcome::kRefused : outcome;
     if (!opened.refused) out.reason = errorText(opened.error);
+    out.exhausted = !opened.refused && isExhaustion(opened.error);
     return out;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -218,10 +225,13 @@ OpenResult result(const Opened& opened, OpenOutcome outcome,
   return out;
 }
 
+namespace {
+
 OpenResult failed(OpenOutcome outcome, DWORD error) {
   OpenResult out;
   out.outcome = outcome;
   if (error != ERROR_SUCCESS) out.reason = errorText(error);
+  out.exhausted = isExhaustion(error);
   return out;
 }
 
@@ -270,11 +280,12 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
   if (mode == OpenMode::kRead) {
     const Opened opened =
         openDiskFile(wide, GENERIC_READ, OPEN_EXISTING, noFollow);
-    return result(opened,
-                  opened.handle != INVALID_HANDLE_VALUE ? OpenOutcome::kOpened
-                  : isMissing(opened.error)             ? OpenOutcome::kMissing
-                                                        : OpenOutcome::kRefused,
-                  std::string());
+    return adoptOpened(opened,
+                       opened.handle != INVALID_HANDLE_VALUE
+                           ? OpenOutcome::kOpened
+                       : isMissing(opened.error) ? OpenOutcome::kMissing
+                                                 : OpenOutcome::kRefused,
+                       std::string());
   }
   // Look before opening for writing: a directory is never opened for it.
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -286,11 +297,11 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
       return failed(OpenOutcome::kMissing, ERROR_SUCCESS);
     }
     const Opened created = openDiskFile(wide, readWrite, CREATE_NEW, true);
-    return result(created,
-                  created.handle != INVALID_HANDLE_VALUE
-                      ? OpenOutcome::kCreated
-                      : OpenOutcome::kMissing,
-                  std::string());
+    return adoptOpened(created,
+                       created.handle != INVALID_HANDLE_VALUE
+                           ? OpenOutcome::kCreated
+                           : OpenOutcome::kMissing,
+                       std::string());
   }
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     return failed(OpenOutcome::kRefused, ERROR_DIRECTORY);
@@ -300,199 +311,33 @@ OpenResult openFile(std::string path, OpenMode mode, unsigned flags) {
     // holds without leave to write.
     const Opened readable =
         openDiskFile(wide, GENERIC_READ, OPEN_EXISTING, noFollow);
-    return result(readable,
-                  readable.handle != INVALID_HANDLE_VALUE
-                      ? OpenOutcome::kOpened
-                      : OpenOutcome::kRefused,
-                  std::string());
+    return adoptOpened(readable,
+                       readable.handle != INVALID_HANDLE_VALUE
+                           ? OpenOutcome::kOpened
+                           : OpenOutcome::kRefused,
+                       std::string());
   }
   const Opened writable =
       openDiskFile(wide, readWrite, OPEN_EXISTING, noFollow);
   if (writable.handle != INVALID_HANDLE_VALUE || writable.refused ||
       mode == OpenMode::kRewrite) {
-    return result(writable,
-                  writable.handle != INVALID_HANDLE_VALUE
-                      ? OpenOutcome::kOpened
-                      : OpenOutcome::kRefused,
-                  std::string());
+    return adoptOpened(writable,
+                       writable.handle != INVALID_HANDLE_VALUE
+                           ? OpenOutcome::kOpened
+                           : OpenOutcome::kRefused,
+                       std::string());
   }
   const Opened readable =
       openDiskFile(wide, GENERIC_READ, OPEN_EXISTING, noFollow);
-  return result(readable,
-                readable.handle != INVALID_HANDLE_VALUE ? OpenOutcome::kReadOnly
-                                                        : OpenOutcome::kRefused,
-                errorText(writable.error));
+  return adoptOpened(readable,
+                     readable.handle != INVALID_HANDLE_VALUE
+                         ? OpenOutcome::kReadOnly
+                         : OpenOutcome::kRefused,
+                     errorText(writable.error));
 }
 
 std::filesystem::path systemPath(const std::string& path) {
   return std::filesystem::path(widePath(path));
-}
-
-bool mayReplace(const std::string& path) {
-  const std::wstring wide = widePath(path);
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return isMissing(::GetLastError());
-  }
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
-    return false;
-  }
-  // Another process that holds the file without leave to delete it keeps
-  // it from being replaced as well.
-  const HANDLE probe =
-      ::CreateFileW(wide.c_str(), DELETE, kShare, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(probe);
-  return true;
-}
-
-namespace {
-
-constexpr char kTemporarySuffix[] = ".tmp";
-constexpr size_t kRandomDigits = 16;
-// Random names that are all taken mean something is wrong with the names,
-// not bad luck.
-constexpr int kNameAttempts = 100;
-// The byte range that a live writer keeps locked, far past any pack's end.
-constexpr DWORD kLockOffsetHigh = 0x40000000;
-// A file younger than this may belong to a run that has just made it and
-// not yet taken its lock.
-constexpr ULONGLONG kStaleAfter100ns = 60ull * 10000000ull;
-
-bool lockAlive(HANDLE handle) {
-  OVERLAPPED where = {};
-  where.OffsetHigh = kLockOffsetHigh;
-  return ::LockFileEx(handle,
-                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
-                      0, &where) != 0;
-}
-
-std::string randomDigits() {
-  static const char kHex[] = "0123456789abcdef";
-  std::string digits;
-  for (int half = 0; half < 2; ++half) {
-    unsigned int value = 0;
-    if (::rand_s(&value) != 0) {
-      LARGE_INTEGER count;
-      ::QueryPerformanceCounter(&count);
-      value = static_cast<unsigned int>(count.QuadPart) ^
-              (::GetCurrentProcessId() << 16);
-    }
-    for (int i = 0; i < 8; ++i) {
-      digits += kHex[value & 15];
-      value >>= 4;
-    }
-  }
-  return digits;
-}
-
-bool isTemporaryName(const std::string& name, const std::string& base) {
-  const size_t prefix = base.size() + 1;
-  const size_t suffix = sizeof kTemporarySuffix - 1;
-  if (name.size() != prefix + kRandomDigits + suffix) return false;
-  if (::_strnicmp(name.c_str(), base.c_str(), base.size()) != 0 ||
-      name[base.size()] != '.') {
-    return false;
-  }
-  if (::_stricmp(name.c_str() + prefix + kRandomDigits, kTemporarySuffix) !=
-      0) {
-    return false;
-  }
-  for (size_t i = prefix; i < prefix + kRandomDigits; ++i) {
-    const char c = name[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-bool isDenied(DWORD error) {
-  return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
-}
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace
-
-NewFile createReplacement(const std::string& target) {
-  NewFile made;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = target + "." + randomDigits() + kTemporarySuffix;
-    const Opened created =
-        openDiskFile(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, true);
-    if (created.handle == INVALID_HANDLE_VALUE) {
-      if ((created.error == ERROR_FILE_EXISTS ||
-           created.error == ERROR_ALREADY_EXISTS) &&
-          attempt + 1 < kNameAttempts) {
-        continue;
-      }
-      made.outcome = isDenied(created.error) ? NewFileOutcome::kDenied
-                                             : NewFileOutcome::kFailed;
-      made.reason =
-          errorText(created.refused ? ERROR_INVALID_FUNCTION : created.error);
-      return made;
-    }
-    lockAlive(created.handle);
-    OpenResult opened = result(created, OpenOutcome::kCreated, std::string());
-    made.file = std::move(opened.file);
-    made.outcome = NewFileOutcome::kMade;
-    made.name = name;
-    return made;
-  }
-  return made;
-}
-
-bool putInPlace(NewFile& made, FileHandle& /*file*/, const std::string& target,
-                std::string* reason) {
-  // Our handles share leave to delete, so the open file may be renamed.
-  if (::MoveFileExA(made.name.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    made.name.clear();
-    return true;
-  }
-  *reason = errorText(::GetLastError());
-  return false;
-}
-
-void syncFolderOf(const std::string&) {
-  // MOVEFILE_WRITE_THROUGH has made the rename durable already.
-}
-
-void removeStaleReplacements(const std::string& target) {
-  const std::string folder = folderOf(target);
-  const std::string base = target.substr(folder.size());
-  WIN32_FIND_DATAA found;
-  const HANDLE search =
-      ::FindFirstFileA((target + ".*" + kTemporarySuffix).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  FILETIME nowTime;
-  ::GetSystemTimeAsFileTime(&nowTime);
-  const ULONGLONG now = (static_cast<ULONGLONG>(nowTime.dwHighDateTime) << 32) |
-                        nowTime.dwLowDateTime;
-  do {
-    const std::string name = found.cFileName;
-    if (!isTemporaryName(name, base) ||
-        (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      continue;
-    }
-    const ULONGLONG written =
-        (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) |
-        found.ftLastWriteTime.dwLowDateTime;
-    if (now < written || now - written < kStaleAfter100ns) continue;
-    const std::string path = folder + name;
-    const HANDLE probe = ::CreateFileA(
-        path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) continue;
-    // A live writer holds the lock; a killed one let it go with its end.
-    const bool stale = lockAlive(probe);
-    ::CloseHandle(probe);
-    if (stale) ::DeleteFileA(path.c_str());
-  } while (::FindNextFileA(search, &found));
-  ::FindClose(search);
 }
 
 std::string shownPath(const std::string& path) { return path; }
@@ -500,26 +345,6 @@ std::string shownPath(const std::string& path) { return path; }
 bool removeFile(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   return ::DeleteFileW(widePath(path).c_str()) != 0;
-}
-
-std::string errorText(unsigned long error) {
-  char buffer[512] = {};
-  DWORD n = ::FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer,
-      sizeof buffer, nullptr);
-  if (n == 0) {
-    n = ::FormatMessageA(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, buffer, sizeof buffer, nullptr);
-  }
-  std::string text(buffer, n);
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' ||
-                           text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  if (text.empty()) text = "error " + std::to_string(error);
-  return text;
 }
 
 }  // namespace platform

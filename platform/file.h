@@ -91,54 +91,15 @@ struct OpenResult {
   // The system's words for why the open fell short of the mode's first
   // wish; may be empty (a device, a refused ".." component).
   std::string reason;
+  // The open failed for want of what the process or the system had left
+  // (no file descriptor, no memory): a failure of the run, not of the file.
+  bool exhausted = false;
 };
 
 // Paths use the backslash as directory separator, whatever the platform;
 // the platform maps it to its own. Only plain files are opened: a directory,
 // a device or a pipe is never a file, and is never opened for writing.
 OpenResult openFile(std::string path, OpenMode mode, unsigned flags = 0);
-
-// A new file that is to take the place of |target| once it is complete.
-//
-// Where the system allows, the file has no name until putInPlace() gives
-// it one, so a process that is killed leaves nothing behind. Elsewhere it
-// is named beside |target| as |target| + "." + 16 random hex digits +
-// ".tmp": a name that no other process takes, in this container or
-// another sharing the folder; while the file is open, a lock on it tells
-// other runs that its writer is alive (see removeStaleReplacements()).
-enum class NewFileOutcome {
-  kMade,
-  kDenied,  // the folder takes no new files: read-only, or no permission
-  kFailed,  // anything else: no room, no inode, no descriptor...
-};
-
-struct NewFile {
-  std::unique_ptr<FileHandle> file;  // null unless made
-  NewFileOutcome outcome = NewFileOutcome::kFailed;
-  std::string reason;  // the system's words when not made
-  std::string name;    // its temporary name; empty while it has none
-};
-
-NewFile createReplacement(const std::string& target);
-
-// Puts |made| in the place of its target in one step, so that the target
-// names either its old file or the new one. |file| must be |made|'s file,
-// still open. On failure |reason| gets the system's words, and the new
-// file, if it has a name, keeps it.
-bool putInPlace(NewFile& made, FileHandle& file, const std::string& target,
-                std::string* reason);
-
-// Makes the latest change of the names in |path|'s folder durable.
-void syncFolderOf(const std::string& path);
-
-// Removes the named temporary files of createReplacement() for |target|
-// whose writers are gone (killed runs); those of live runs stay.
-void removeStaleReplacements(const std::string& target);
-
-// Whether |path| names nothing, or something that putInPlace() may put a
-// file in place of right now (not a directory; on Windows also not
-// read-only and not held open without leave to delete it).
-bool mayReplace(const std::string& path);
 
 // |path|'s bytes as the system's own functions take a name: on Windows
 // read as openFile() reads them (in the ANSI code page where that names

@@ -46,8 +46,16 @@ void writeNotice() {
 }
 
 BOOL WINAPI onInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   const auto course = static_cast<InterruptCourse>(g_course.load());
+  if (event == CTRL_CLOSE_EVENT) {
+    // The console is closing: the system ends the process after this
+    // handler, whatever it answers, so only the file can be seen to.
+    if (course == InterruptCourse::kExitAtOnce && g_haveRemovePath.load()) {
+      ::DeleteFileA(g_removePath);
+    }
+    return FALSE;
+  }
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   if (course == InterruptCourse::kHold) {
     g_held = true;
     return TRUE;  // handled: the run goes on

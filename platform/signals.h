@@ -1,10 +1,12 @@
 // What an interrupt does to the process, in one place.
 //
 // An interrupt is SIGINT, SIGTERM or SIGHUP; on Windows Ctrl+C or
-// Ctrl+Break. While an InterruptPolicy lives, each one follows
-// the course last set; afterwards the signals are handled as before it. On
-// POSIX, every signal that ends or stops the process first puts back the
-// terminal mode that enterKeyMode() changed.
+// Ctrl+Break, and the console's close, which ends the process whatever
+// the course (in kExitAtOnce removing the file of removeOnInterrupt()
+// first). While an InterruptPolicy lives, each one follows the course last set;
+// afterwards the signals are handled as before it. On POSIX, every signal that
+// ends or stops the process first puts back the terminal mode that
+// enterKeyMode() changed.
 #ifndef SCRPACK_PLATFORM_SIGNALS_H_
 #define SCRPACK_PLATFORM_SIGNALS_H_
 

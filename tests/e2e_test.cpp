@@ -324,6 +324,35 @@ TEST_F(UnprivilegedRun, ReadOnlyOldPackStaysAsItWas) {
   EXPECT_EQ(pack(), "old pack");
 }
 
+#ifndef _WIN32
+// No descriptor left for an input says nothing about the file: the run
+// fails, not the file, and the old pack stays. Standard input, output and
+// error, the list and the new pack leave no room for an input under 5.
+TEST_F(UnprivilegedRun, NoDescriptorLeftKeepsTheOldPack) {
+  dir_.write("data/flist", "a\nb\n");
+  dir_.write("data/b", "bbb");
+  dir_.write("velkoscr", "old pack");
+  ToolOptions options;
+  options.unprivileged = true;
+  options.openFileLimit = 5;
+  const ToolRun result = run(options, 1);
+  EXPECT_EQ(result.output, "a\r\na: cannot be read (" +
+                               systemReason(EMFILE, 0) +
+                               "); velkoscr left as it was\r\n");
+  EXPECT_EQ(pack(), "old pack");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"data", "velkoscr"}));
+  // With one descriptor more the same run packs.
+  options.openFileLimit = 6;
+  run(options, 0);
+  EXPECT_EQ(pack(), packOf({{"a", "aaa"}, {"b", "bbb"}}));
+}
+#endif
+
 // In a writable directory a read-only old pack is replaced like any other:
 // the directory, not the file, decides whether it may go.
 TEST_F(UnprivilegedRun, ReadOnlyOldPackInAWritableDirectoryIsReplaced) {

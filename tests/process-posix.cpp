@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,15 @@ void ToolCommand::execInChild(const fs::path& workDir, int in, int out,
   ::dup2(in, 0);
   ::dup2(out, 1);
   ::dup2(err, 2);
+  if (options_.openFileLimit > 0) {
+    // Whatever the test runner left open would count against the limit.
+    const long most = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (most > 0 ? most : 1024); ++fd) ::close(fd);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max =
+        static_cast<rlim_t>(options_.openFileLimit);
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(104);
+  }
   ::unsetenv("DISPLAY");
   for (const std::string& entry : options_.environment) {
     ::putenv(const_cast<char*>(entry.c_str()));

@@ -19,6 +19,10 @@ struct ToolOptions {
   // Run as an unprivileged user (nobody) when the tests run as root, so
   // that file permissions hold for the tool.
   bool unprivileged = false;
+  // POSIX: the most descriptors the tool may hold open (RLIMIT_NOFILE),
+  // with none inherited past standard input, output and error; 0 leaves
+  // the limit as it is.
+  int openFileLimit = 0;
   // Extra environment entries, "NAME=value". The display is removed from
   // the environment unless one is given here.
   std::vector<std::string> environment;

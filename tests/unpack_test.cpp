@@ -624,6 +624,50 @@ TEST_F(Unpack, ExtractNeverReplacesAFileItWrote) {
 #endif
 }
 
+// Every file goes through a temporary name; the parts that dead runs left
+// in a folder are removed by the next run that writes there, and nothing
+// but the entries stays.
+TEST_F(Unpack, ExtractLeavesOnlyTheEntriesAndClearsDeadRunsParts) {
+  writePack(PackBuilder()
+                .slot(1, "a.jpg", 1536, 1)
+                .slot(2, "sub/b.jpg", 1537, 1)
+                .data("12")
+                .bytes());
+  dir_.write("out/.a.jpg.99-0.scrunpack-part", "a dead run's");
+  dir_.write("out/sub/.b.jpg.99-3.scrunpack-part", "a dead run's");
+  dir_.write("out/.a.jpg.scrunpack-part", "no part of ours");
+  dir_.write("out/b.jpg", "from before");
+  const ToolRun run = unpack({"extract", "-C", "out", "--force"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<std::string> left;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(dir_.path() / "out")) {
+    left.push_back(
+        fs::relative(entry.path(), dir_.path() / "out").generic_string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".a.jpg.scrunpack-part", "a.jpg",
+                                            "b.jpg", "sub", "sub/b.jpg"}));
+  EXPECT_EQ(dir_.read("out/sub/b.jpg"), "2");
+  EXPECT_EQ(dir_.read("out/b.jpg"), "from before");
+}
+
+// A pack from standard input longer than any one read of it comes whole.
+TEST_F(Unpack, StandardInputPackComesWholeAcrossManyReads) {
+  std::string contents;
+  for (int i = 0; i < (3 << 20) + 17; ++i) {
+    contents += static_cast<char>(i * 13 % 251);
+  }
+  const std::string input =
+      PackBuilder()
+          .slot(1, "big.jpg", 1536, static_cast<int32_t>(contents.size()))
+          .data(contents)
+          .bytes();
+  const ToolRun run = unpackRaw({"extract", "-O", "-"}, &input);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(run.output == contents) << "the bytes differ";
+}
+
 // A pack with a line end and a zero byte among its contents, and a name
 // that is UTF-8.
 const std::string kSun = "SUN\n!";

@@ -10,6 +10,8 @@
 #include "format/pack_format.h"
 #include "pictures/contact_sheet.h"
 #include "pictures/png_file.h"
+#include "platform/replacement_file.h"
+#include "platform/signals.h"
 #include "reader/pack_reader.h"
 #include "unpack/check_rules.h"
 #include "unpack/entry_path.h"
@@ -431,6 +433,8 @@ int runExtract(const Arguments& arguments) {
     return kExitUnusable;
   }
   std::map<std::string, int> written;  // path -> the slot that has it
+  // An interrupt removes the file being written, and ends the run.
+  const platform::InterruptPolicy interrupts;
   for (const PackItem* item : selected) {
     const std::string what = "slot " + std::to_string(item->slot) + " " +
                              shownName(item->name) + ": not extracted: ";
@@ -468,24 +472,45 @@ int runExtract(const Arguments& arguments) {
   return status;
 }
 
+// Why the sheet may not be written to |arguments.sheetFile|; empty when
+// it may.
+std::string sheetRefusal(const Arguments& arguments) {
+  const std::string refusal = platform::replaceRefusal(arguments.sheetFile);
+  if (!refusal.empty()) return refusal;
+  if (arguments.pack == kStandardInputPack) return std::string();
+  if (platform::isSameFile(arguments.pack, arguments.sheetFile)) {
+    return "it is the pack being read";
+  }
+  return std::string();
+}
+
 int runSheet(const Arguments& arguments) {
   PackReader pack;
   if (!openPack(arguments, &pack)) return kExitUnusable;
+  const std::string shownSheet = shownName(arguments.sheetFile);
+  std::string error = sheetRefusal(arguments);
+  if (!error.empty()) {
+    complain(shownSheet + ": cannot be written: " + error);
+    return kExitUnusable;
+  }
   // The sheet is compressed band by band as its rows of cells are drawn.
   const SheetLayout layout(pack.items().size());
   PngWriter png;
-  std::string error;
-  bool written =
-      png.open(arguments.sheetFile, layout.width(), layout.height(), &error);
+  bool encoded = png.open(layout.width(), layout.height(), &error);
   std::vector<SheetEntry> entries;
-  if (written) {
+  if (encoded) {
     entries = drawSheetInBands(pack, [&](const Pixels& sheet, int rows) {
-      written = written && png.write(sheet, rows, &error);
+      encoded = encoded && png.write(sheet, rows, &error);
     });
   }
-  written = written && png.finish(&error);
-  if (!written) {
-    complain(shownName(arguments.sheetFile) + ": " + error);
+  if (!encoded || !png.finish(&error)) {
+    complain(shownSheet + ": " + error);
+    return kExitUnusable;
+  }
+  // An interrupt removes the new file and keeps the old one.
+  const platform::InterruptPolicy interrupts;
+  if (!platform::writeReplacing(arguments.sheetFile, png.bytes(), &error)) {
+    complain(shownSheet + ": cannot be written: " + error);
     return kExitUnusable;
   }
   return sayUnsoundPictures(pack, entries);

@@ -1,5 +1,9 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/signals.h"
 #include "unpack/output_tree.h"
+#include "unpack/temporary_name.h"
 
 namespace scrpack {
 namespace unpack {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// Temporary names that are all taken mean something is wrong with the
+// names, not bad luck.
+constexpr int kNameAttempts = 100;
 
 class Fd {
  public:
@@ -65,18 +74,6 @@ int kindAt(int dir, const std::string& name) {
   return static_cast<int>(info.st_mode & S_IFMT);
 }
 
-// Why opening |name| in |dir| failed, from what stands there.
-WriteResult blockedAt(int dir, const std::string& name, const char* what) {
-  const int saved = errno;
-  const int kind = kindAt(dir, name);
-  if (kind == S_IFLNK) return result(WriteStatus::kSymlink);
-  if (kind == S_IFDIR || (kind >= 0 && saved == ENOTDIR)) {
-    return result(WriteStatus::kBlocked);
-  }
-  errno = saved;
-  return systemError(what);
-}
-
 bool writeAll(int fd, int64_t size, const ContentsReader& contents,
               std::string* error) {
   std::vector<unsigned char> buffer(
@@ -104,13 +101,16 @@ bool writeAll(int fd, int64_t size, const ContentsReader& contents,
 
 class PosixOutputTree final : public OutputTree {
  public:
-  explicit PosixOutputTree(int dir) : dir_(dir) {}
+  PosixOutputTree(int dir, std::string path)
+      : dir_(dir), path_(std::move(path)) {}
 
   WriteResult write(const EntryPath& path, bool replace, int64_t size,
                     const ContentsReader& contents) override {
     Fd parent;
     int at = dir_.get();
+    std::string folder = path_;
     for (size_t i = 0; i + 1 < path.components.size(); ++i) {
+      folder += "/" + path.components[i];
       Fd next;
       const WriteResult entered = enter(at, path.components[i], &next);
       if (entered.status != WriteStatus::kWritten) return entered;
@@ -118,8 +118,7 @@ class PosixOutputTree final : public OutputTree {
       at = parent.get();
     }
     const std::string& name = path.components.back();
-    return replace ? replaceFile(at, name, size, contents)
-                   : createFile(at, name, size, contents);
+    return writeFile(at, folder, name, replace, size, contents);
   }
 
   // Opens the directory |name| in |at|, making it when it is missing, never
@@ -155,69 +154,142 @@ class PosixOutputTree final : public OutputTree {
     if (::fstat(fd, &info) == 0) written_.emplace(info.st_dev, info.st_ino);
   }
 
-  WriteResult createFile(int at, const std::string& name, int64_t size,
-                         const ContentsReader& contents) {
-    Fd file(::openat(at, name.c_str(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                     0666));
-    if (!file.valid()) {
-      if (errno == EEXIST) {
-        const int kind = kindAt(at, name);
-        if (kind == S_IFLNK) return result(WriteStatus::kSymlink);
-        if (kind == S_IFDIR) return result(WriteStatus::kBlocked);
-        if (ours(at, name)) return result(WriteStatus::kOurs);
-        return result(WriteStatus::kExists);
-      }
-      return blockedAt(at, name, "cannot create the file");
-    }
-    remember(file.get());
-    std::string error;
-    if (!writeAll(file.get(), size, contents, &error) || !file.close()) {
-      if (error.empty())
-        error = std::string("cannot write: ") + strerror(errno);
-      ::unlinkat(at, name.c_str(), 0);
-      return result(WriteStatus::kFailed, error);
-    }
-    return result(WriteStatus::kWritten);
-  }
-
-  WriteResult replaceFile(int at, const std::string& name, int64_t size,
-                          const ContentsReader& contents) {
+  // Writes the file |name| in |at| (the folder |folder|) under a
+  // temporary name, and gives it |name| only once it is complete: a run
+  // that ends early leaves no part of it at |name|.
+  WriteResult writeFile(int at, const std::string& folder,
+                        const std::string& name, bool replace, int64_t size,
+                        const ContentsReader& contents) {
     const int kind = kindAt(at, name);
     if (kind == S_IFLNK) return result(WriteStatus::kSymlink);
     if (kind >= 0 && kind != S_IFREG) return result(WriteStatus::kBlocked);
-    if (ours(at, name)) return result(WriteStatus::kOurs);
+    if (kind >= 0 && ours(at, name)) return result(WriteStatus::kOurs);
+    if (kind >= 0 && !replace) return result(WriteStatus::kExists);
+    removeDeadRunsFiles(at);
     std::string temporary;
     Fd file;
-    for (int n = 0; !file.valid() && n < 100; ++n) {
-      temporary = "." + name.substr(0, 200) + ".scrunpack-" +
-                  std::to_string(::getpid()) + "-" + std::to_string(n);
-      file = Fd(::openat(at, temporary.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         0666));
-      if (!file.valid() && errno != EEXIST) break;
+    // An interrupt waits while the part is made and named to the handler
+    // that removes it: none may find a part that it does not know.
+    sigset_t interrupts, before;
+    ::sigemptyset(&interrupts);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&interrupts, sig);
+    ::pthread_sigmask(SIG_BLOCK, &interrupts, &before);
+    const WriteResult made = createTemporary(at, name, &temporary, &file);
+    if (made.status == WriteStatus::kWritten) {
+      platform::removeOnInterrupt(folder + "/" + temporary);
     }
-    if (!file.valid()) return systemError("cannot create the file");
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (made.status != WriteStatus::kWritten) return made;
     remember(file.get());
     std::string error;
-    if (!writeAll(file.get(), size, contents, &error) || !file.close()) {
-      if (error.empty())
-        error = std::string("cannot write: ") + strerror(errno);
+    WriteResult placed = result(WriteStatus::kWritten);
+    if (!writeAll(file.get(), size, contents, &error)) {
+      placed = result(WriteStatus::kFailed, error);
+    } else {
+      placed = putInPlace(at, temporary, name, replace);
+    }
+    // The lock goes with the close: the name must be gone by then, or a
+    // later run's cleaning could take a file that is still being placed.
+    if (placed.status != WriteStatus::kWritten) {
       ::unlinkat(at, temporary.c_str(), 0);
-      return result(WriteStatus::kFailed, error);
+    }
+    platform::removeOnInterrupt(std::string());
+    if (!file.close() && placed.status == WriteStatus::kWritten) {
+      return systemError("cannot write");
+    }
+    return placed;
+  }
+
+  // Makes a new file of a temporary name in |at|, locked for as long as
+  // this run holds it open.
+  static WriteResult createTemporary(int at, const std::string& name,
+                                     std::string* temporary, Fd* file) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      *temporary =
+          temporaryName(name, static_cast<unsigned long>(::getpid()), attempt);
+      *file = Fd(::openat(at, temporary->c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0666));
+      if (!file->valid()) {
+        if (errno == EEXIST) continue;
+        return systemError("cannot create the file");
+      }
+      if (::flock(file->get(), LOCK_EX | LOCK_NB) == 0) {
+        return result(WriteStatus::kWritten);
+      }
+      // Taken by another run between the create and the lock.
+      *file = Fd();
+    }
+    errno = EEXIST;
+    return systemError("cannot create the file");
+  }
+
+  // Gives the complete file |temporary| the name |name|. Without
+  // |replace|, a file that took |name| meanwhile stays and wins.
+  static WriteResult putInPlace(int at, const std::string& temporary,
+                                const std::string& name, bool replace) {
+    if (!replace) {
+      if (::linkat(at, temporary.c_str(), at, name.c_str(), 0) == 0) {
+        ::unlinkat(at, temporary.c_str(), 0);
+        return result(WriteStatus::kWritten);
+      }
+      if (errno == EEXIST) {
+        return result(kindAt(at, name) == S_IFLNK ? WriteStatus::kSymlink
+                                                  : WriteStatus::kExists);
+      }
+      // A file system without hard links: the look before the rename must
+      // do.
+      if (kindAt(at, name) >= 0) return result(WriteStatus::kExists);
     }
     // rename() replaces the name itself: a symlink put there since the
-    // check above is replaced, not followed.
+    // look is replaced, not followed.
     if (::renameat(at, temporary.c_str(), at, name.c_str()) != 0) {
-      const WriteResult failed = systemError("cannot replace the file");
-      ::unlinkat(at, temporary.c_str(), 0);
-      return failed;
+      return systemError("cannot put the file in place");
     }
     return result(WriteStatus::kWritten);
   }
 
+  // Removes the temporary files of runs that are gone (killed before they
+  // could remove them) from the folder |at|, once per folder and run.
+  void removeDeadRunsFiles(int at) {
+    struct stat info;
+    if (::fstat(at, &info) != 0 ||
+        !cleaned_.emplace(info.st_dev, info.st_ino).second) {
+      return;
+    }
+    const int listed = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+      ::close(listed);
+      return;
+    }
+    while (const struct dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (!isTemporaryName(name)) continue;
+      Fd file(::openat(at, name.c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      // A live run holds the lock; a killed one let it go with its end.
+      if (file.valid() && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
+          sameFile(file.get(), at, name)) {
+        ::unlinkat(at, name.c_str(), 0);
+      }
+    }
+    ::closedir(dir);
+  }
+
+  // Whether |fd| is what |name| in |at| names right now, and a plain file.
+  static bool sameFile(int fd, int at, const std::string& name) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+           ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  }
+
   Fd dir_;
+  std::string path_;           // as it was opened
   std::set<FileKey> written_;  // every file this tree made
+  std::set<FileKey> cleaned_;  // the folders rid of dead runs' files
 };
 
 // Makes |dir| with the parents it lacks, walking it one component at a
@@ -278,7 +350,7 @@ std::unique_ptr<OutputTree> OutputTree::open(const std::string& dir,
     *error = std::string("cannot open the directory: ") + std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<PosixOutputTree>(fd);
+  return std::make_unique<PosixOutputTree>(fd, dir);
 }
 
 PathRules OutputTree::rules() { return PathRules::kPosix; }

@@ -7,22 +7,42 @@
 
 #include "platform/error-win32.h"
 #include "platform/file.h"
+#include "platform/signals.h"
 #include "unpack/output_tree.h"
+#include "unpack/temporary_name.h"
 
 namespace scrpack {
 namespace unpack {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// Temporary names that are all taken mean something is wrong with the
+// names, not bad luck.
+constexpr int kNameAttempts = 100;
 
 // A name for the wide functions, read as the packer reads listed names.
 std::wstring wide(const std::string& path) {
   return platform::systemPath(path).wstring();
 }
 
+// A name that a wide function gave, as UTF-8.
+std::string utf8Of(const wchar_t* name) {
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string bytes(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, name, -1, &bytes[0], n, nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(n - 1));
+  return bytes;
+}
+
 class Handle {
  public:
   explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle& operator=(Handle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
   ~Handle() { close(); }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -115,38 +135,102 @@ class Win32OutputTree final : public OutputTree {
       if (ours(file)) return result(WriteStatus::kOurs);
       if (!replace) return result(WriteStatus::kExists);
     }
-    const std::string target =
-        replace ? file + ".scrunpack-" + std::to_string(::GetCurrentProcessId())
-                : file;
-    {
-      Handle out(::CreateFileW(
-          wide(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-      if (!out.valid()) {
-        if (::GetLastError() == ERROR_FILE_EXISTS) {
-          return result(ours(file) ? WriteStatus::kOurs : WriteStatus::kExists);
-        }
-        return systemError("cannot create the file");
-      }
-      remember(out.get());
-      std::string error;
-      if (!writeAll(out.get(), size, contents, &error) || !out.close()) {
-        if (error.empty()) error = "cannot write";
-        out.close();
-        ::DeleteFileW(wide(target).c_str());
-        return result(WriteStatus::kFailed, error);
-      }
-    }
-    if (replace && !::MoveFileExW(wide(target).c_str(), wide(file).c_str(),
-                                  MOVEFILE_REPLACE_EXISTING)) {
-      const WriteResult failed = systemError("cannot replace the file");
-      ::DeleteFileW(wide(target).c_str());
-      return failed;
-    }
-    return result(WriteStatus::kWritten);
+    return writeFile(at, path.components.back(), replace, size, contents);
   }
 
  private:
+  // Writes the file |name| in the folder |folder| under a temporary name,
+  // and gives it |name| only once it is complete: a run that ends early
+  // leaves no part of it at |name|.
+  WriteResult writeFile(const std::string& folder, const std::string& name,
+                        bool replace, int64_t size,
+                        const ContentsReader& contents) {
+    removeDeadRunsFiles(folder);
+    std::string temporary;
+    // Shared for deletion only: an interrupt can remove it while it is
+    // open, and no other run can open it to take it for a dead run's.
+    Handle out(INVALID_HANDLE_VALUE);
+    for (int attempt = 0; attempt < kNameAttempts && !out.valid(); ++attempt) {
+      temporary =
+          folder + "\\" + temporaryName(name, ::GetCurrentProcessId(), attempt);
+      // Named to the Ctrl+C handler before it exists, so that no interrupt
+      // finds a part it does not know; a name taken already is a dead
+      // run's (this process's id is its own among the living).
+      platform::removeOnInterrupt(temporary);
+      out = Handle(::CreateFileW(
+          wide(temporary).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+          nullptr, CREATE_NEW,
+          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!out.valid()) {
+      const WriteResult failed = systemError("cannot create the file");
+      platform::removeOnInterrupt(std::string());
+      return failed;
+    }
+    remember(out.get());
+    std::string error;
+    WriteResult placed = result(WriteStatus::kWritten);
+    if (!writeAll(out.get(), size, contents, &error)) {
+      placed = result(WriteStatus::kFailed, error);
+    } else {
+      placed = putInPlace(temporary, folder + "\\" + name, replace);
+    }
+    // Renamed while still held: no other run could take it meanwhile.
+    if (placed.status != WriteStatus::kWritten) {
+      ::DeleteFileW(wide(temporary).c_str());
+    }
+    platform::removeOnInterrupt(std::string());
+    if (!out.close() && placed.status == WriteStatus::kWritten) {
+      return systemError("cannot write");
+    }
+    return placed;
+  }
+
+  // Gives the complete file |temporary| the name |file|. Without |replace|,
+  // a file that took the name meanwhile stays and wins.
+  static WriteResult putInPlace(const std::string& temporary,
+                                const std::string& file, bool replace) {
+    if (::MoveFileExW(wide(temporary).c_str(), wide(file).c_str(),
+                      replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+      return result(WriteStatus::kWritten);
+    }
+    const DWORD error = ::GetLastError();
+    if (!replace &&
+        (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+      return result(WriteStatus::kExists);
+    }
+    ::SetLastError(error);
+    return systemError("cannot put the file in place");
+  }
+
+  // Removes the temporary files of runs that are gone (killed before they
+  // could remove them) from |folder|, once per folder and run. A live
+  // run's file cannot be opened: it shares nothing but deletion.
+  void removeDeadRunsFiles(const std::string& folder) {
+    if (!cleaned_.insert(folder).second) return;
+    WIN32_FIND_DATAW found;
+    const std::wstring wideFolder = wide(folder);
+    const HANDLE search =
+        ::FindFirstFileW((wideFolder + L"\\.*.scrunpack-part").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      if (!isTemporaryName(utf8Of(found.cFileName)) ||
+          (found.dwFileAttributes &
+           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        continue;
+      }
+      const std::wstring path = wideFolder + L"\\" + found.cFileName;
+      Handle probe(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      if (!probe.valid()) continue;
+      probe.close();
+      ::DeleteFileW(path.c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+
   // Volume serial number and file index: one file whatever its name.
   using FileKey = std::pair<DWORD, uint64_t>;
 
@@ -175,7 +259,8 @@ class Win32OutputTree final : public OutputTree {
   }
 
   std::string dir_;
-  std::set<FileKey> written_;  // every file this tree made
+  std::set<FileKey> written_;      // every file this tree made
+  std::set<std::string> cleaned_;  // the folders rid of dead runs' files
 };
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -219,16 +304,16 @@ bool makeDirectory(const std::string& dir, std::string* error) {
       walked += '\\';
     }
     walked += name;
-    DWORD attributes = ::GetFileAttributesA(walked.c_str());
+    DWORD attributes = ::GetFileAttributesW(wide(walked).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-      if (!::CreateDirectoryA(walked.c_str(), nullptr) &&
+      if (!::CreateDirectoryW(wide(walked).c_str(), nullptr) &&
           ::GetLastError() != ERROR_ALREADY_EXISTS) {
         *error = "cannot make a directory: " +
                  platform::errorText(::GetLastError()) +
                  (walked == dir ? "" : " (" + walked + ")");
         return false;
       }
-      attributes = ::GetFileAttributesA(walked.c_str());
+      attributes = ::GetFileAttributesW(wide(walked).c_str());
     }
     if (attributes != INVALID_FILE_ATTRIBUTES && isReparsePoint(attributes)) {
       *error = "cannot make the directory: " + walked +

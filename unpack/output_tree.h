@@ -47,11 +47,14 @@ class OutputTree {
   static PathRules rules();
 
   // Creates the file at |path| below the directory, making the directories
-  // on the way, and fills it with |size| bytes from |contents|. With
-  // |replace|, an existing file is replaced as a whole: the new contents
-  // are written beside it first, so a failure leaves the old file. A file
-  // that this tree wrote is never replaced, whatever name leads to it (on
-  // a file system that ignores case, "A.JPG" leads to "a.jpg").
+  // on the way, and fills it with |size| bytes from |contents|. The bytes
+  // go to a temporary name beside it first (see temporary_name.h), which
+  // becomes |path| only once they are all written: an interrupt removes
+  // it, and the first write into a folder removes those of killed runs.
+  // With |replace|, an existing file is replaced as a whole, and a failure
+  // leaves it as it was. A file that this tree wrote is never replaced,
+  // whatever name leads to it (on a file system that ignores case, "A.JPG"
+  // leads to "a.jpg").
   virtual WriteResult write(const EntryPath& path, bool replace, int64_t size,
                             const ContentsReader& contents) = 0;
 };
