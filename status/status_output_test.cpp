@@ -117,7 +117,7 @@ TEST(StatusOutput, RecapGoesToTheWindowAlone) {
   recap.add("b: not found; packed with size 0");
   recap.add("d: not found; packed with size 0");
   for (bool terminal : {false, true}) {
-    Rig rig(terminal, /*windowResult=*/1);
+    Rig rig(terminal, /*windowOpens=*/false);
     rig.output->open();
     rig.output->printProblemLine("c: empty; packed with size 0");
     rig.output->printRecap(recap, 2);
@@ -129,7 +129,7 @@ TEST(StatusOutput, RecapGoesToTheWindowAlone) {
       EXPECT_EQ(rig.console->raw, "c: empty; packed with size 0\r\n");
     }
   }
-  Rig rig(/*terminal=*/false, /*windowResult=*/0);
+  Rig rig(/*terminal=*/false, /*windowOpens=*/true);
   rig.output->open();
   rig.output->printRecap(recap, 60 - 3);
   EXPECT_EQ(rig.window->surface.pieces,

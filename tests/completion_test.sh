@@ -42,7 +42,7 @@ while IFS='|' read -r line expected; do
   got=$(offers "${words[@]}")
   check "'scrunpack $line' offers '$expected' (got '$got')" test "$got" = "$expected"
 done <<'TABLE'
-|--help --version check extract list sheet show
+|--help --version check extract list sheet show source
 ex|extract
 li|list
 list --j|--json
