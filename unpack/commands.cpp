@@ -74,21 +74,6 @@ int reportFindings(const Arguments& arguments, size_t entries,
   return problems > 0 ? kExitProblems : kExitFine;
 }
 
-const char* writeFailure(WriteStatus status) {
-  switch (status) {
-    case WriteStatus::kExists:
-      return "the file exists; --force replaces it";
-    case WriteStatus::kSymlink:
-      return "a symlink is on the way; it is not followed";
-    case WriteStatus::kBlocked:
-      return "a file or directory of that name is in the way";
-    case WriteStatus::kOurs:
-      return "an earlier entry was written to that file, which wins";
-    default:
-      return nullptr;
-  }
-}
-
 // The commands that take NAMEs after the pack; null for the others.
 const char* commandWithNames(Command command) {
   switch (command) {
@@ -268,6 +253,21 @@ int sayUnsoundPictures(const PackReader& pack,
 }
 
 }  // namespace
+
+const char* writeFailure(WriteStatus status, const char* ours) {
+  switch (status) {
+    case WriteStatus::kExists:
+      return "the file exists; --force replaces it";
+    case WriteStatus::kSymlink:
+      return "a symlink is on the way; it is not followed";
+    case WriteStatus::kBlocked:
+      return "a file or directory of that name is in the way";
+    case WriteStatus::kOurs:
+      return ours;
+    default:
+      return nullptr;
+  }
+}
 
 bool openPack(const Arguments& arguments, PackReader* pack) {
   std::string detail;
@@ -462,7 +462,9 @@ int runExtract(const Arguments& arguments) {
           return pack.read(*item, start, buffer, count) == PackError::kNone;
         });
     if (result.status != WriteStatus::kWritten) {
-      const char* why = writeFailure(result.status);
+      const char* why =
+          writeFailure(result.status,
+                       "an earlier entry was written to that file, which wins");
       complain(what + (why ? why : result.detail));
       status = kExitProblems;
     } else if (arguments.verbosity == Verbosity::kVerbose) {

@@ -7,6 +7,7 @@
 
 #include "reader/pack_reader.h"
 #include "unpack/arguments.h"
+#include "unpack/output_tree.h"
 
 namespace scrpack {
 namespace unpack {
@@ -18,6 +19,11 @@ constexpr int kExitUnusable = 2;
 // Opens the pack of |arguments| for list, extract, sheet and show; false
 // when it cannot be read or is no pack, which it says (exit status 2).
 bool openPack(const Arguments& arguments, PackReader* pack);
+
+// Why a file was not written, for the statuses that are no system error;
+// |ours| tells what a file this run wrote already means to the command.
+// Null for the others.
+const char* writeFailure(WriteStatus status, const char* ours);
 
 int runList(const Arguments& arguments);
 int runCheck(const Arguments& arguments);

@@ -46,21 +46,6 @@ bool sameBytes(const PackReader& pack, const PackItem& a, const PackItem& b) {
   return true;
 }
 
-const char* writeFailure(WriteStatus status) {
-  switch (status) {
-    case WriteStatus::kExists:
-      return "the file exists; --force replaces it";
-    case WriteStatus::kSymlink:
-      return "a symlink is on the way; it is not followed";
-    case WriteStatus::kBlocked:
-      return "a file or directory of that name is in the way";
-    case WriteStatus::kOurs:
-      return "another file of the source has that name here";
-    default:
-      return nullptr;
-  }
-}
-
 // |path| below data/.
 EntryPath inData(const EntryPath& path) {
   EntryPath full;
@@ -75,7 +60,8 @@ bool writeFile(OutputTree& tree, const EntryPath& path, bool replace,
                int64_t size, const ContentsReader& contents) {
   const WriteResult result = tree.write(path, replace, size, contents);
   if (result.status == WriteStatus::kWritten) return true;
-  const char* why = writeFailure(result.status);
+  const char* why = writeFailure(
+      result.status, "another file of the source has that name here");
   complain(shownName(joinedPath(path)) + ": " + (why ? why : result.detail) +
            "; no list written");
   return false;
