@@ -44,6 +44,7 @@ for path in "${made_one[@]}"; do
   same=true
   cmp -s "$path" "$other" || same=false
   check "$name is the same bytes both times" $same
+  $same && echo "same bytes: $(sha256sum <"$path" | cut -d' ' -f1)  $name"
   if ! $same; then
     echo "$(sha256sum "$path")"
     echo "$(sha256sum "$other")"
