@@ -329,6 +329,10 @@ TEST_F(UnprivilegedRun, ReadOnlyOldPackStaysAsItWas) {
 // fails, not the file, and the old pack stays. Standard input, output and
 // error, the list and the new pack leave no room for an input under 5.
 TEST_F(UnprivilegedRun, NoDescriptorLeftKeepsTheOldPack) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime opens files of its own while it checks.
+  GTEST_SKIP() << "a sanitized tool needs more than five descriptors";
+#endif
   dir_.write("data/flist", "a\nb\n");
   dir_.write("data/b", "bbb");
   dir_.write("velkoscr", "old pack");

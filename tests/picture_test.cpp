@@ -407,9 +407,13 @@ TEST(PictureMemory, DecodersTogetherStayWithinOneBound) {
   }
   // They did run side by side, as many as the bound lets.
   EXPECT_GE(decoderMemory().mostHeld(), int64_t{3} * (150 << 20));
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer the resident set holds its shadow and quarantine
+  // as well, so only the plain build measures it.
   struct rusage usage {};
   ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
   EXPECT_LE(int64_t{usage.ru_maxrss} * 1024, kMaxDecodersMemory + (64 << 20));
+#endif
 }
 
 }  // namespace
