@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "format/utf8.h"
 #include "platform/error-win32.h"
 #include "platform/native_file-win32.h"
 #include "platform/replacement_file.h"
@@ -134,7 +135,7 @@ NewFile createReplacement(const std::string& target) {
 bool putInPlace(NewFile& made, FileHandle& /*file*/, const std::string& target,
                 std::string* reason) {
   // Our handles share leave to delete, so the open file may be renamed.
-  if (::MoveFileExA(made.name.c_str(), target.c_str(),
+  if (::MoveFileExW(widePath(made.name).c_str(), widePath(target).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     made.name.clear();
     return true;
@@ -189,19 +190,37 @@ void syncFolderOf(const std::string&) {
   // MOVEFILE_WRITE_THROUGH has made the rename durable already.
 }
 
+namespace {
+
+// |name| as bytes of |codePage|.
+std::string narrowed(const wchar_t* name, UINT codePage) {
+  const int n = ::WideCharToMultiByte(codePage, 0, name, -1, nullptr, 0,
+                                      nullptr, nullptr);
+  if (n <= 1) return std::string();
+  std::string bytes(static_cast<size_t>(n), '\0');
+  ::WideCharToMultiByte(codePage, 0, name, -1, &bytes[0], n, nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(n - 1));
+  return bytes;
+}
+
+}  // namespace
+
 void removeStaleReplacements(const std::string& target) {
   const std::string folder = folderOf(target);
   const std::string base = target.substr(folder.size());
-  WIN32_FIND_DATAA found;
-  const HANDLE search =
-      ::FindFirstFileA((target + ".*" + kTemporarySuffix).c_str(), &found);
+  // The names found are read back in the code page that |target| is read
+  // in, so that they compare with its bytes.
+  const UINT codePage = isUtf8Text(target) ? CP_UTF8 : CP_ACP;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(
+      widePath(target + ".*" + kTemporarySuffix).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   FILETIME nowTime;
   ::GetSystemTimeAsFileTime(&nowTime);
   const ULONGLONG now = (static_cast<ULONGLONG>(nowTime.dwHighDateTime) << 32) |
                         nowTime.dwLowDateTime;
   do {
-    const std::string name = found.cFileName;
+    const std::string name = narrowed(found.cFileName, codePage);
     if (!isTemporaryName(name, base) ||
         (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       continue;
@@ -211,15 +230,15 @@ void removeStaleReplacements(const std::string& target) {
         found.ftLastWriteTime.dwLowDateTime;
     if (now < written || now - written < kStaleAfter100ns) continue;
     const std::string path = folder + name;
-    const HANDLE probe = ::CreateFileA(
-        path.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
+    const HANDLE probe = ::CreateFileW(
+        widePath(path).c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (probe == INVALID_HANDLE_VALUE) continue;
     // A live writer holds the lock; a killed one let it go with its end.
     const bool stale = lockAlive(probe);
     ::CloseHandle(probe);
-    if (stale) ::DeleteFileA(path.c_str());
-  } while (::FindNextFileA(search, &found));
+    if (stale) ::DeleteFileW(widePath(path).c_str());
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
 }
 
