@@ -32,9 +32,15 @@ SCRPACK_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
 
 # windows_libjpeg: libjpeg-turbo for the Windows tree, built once into
 # build-deps/ from Debian's source package; prints the CMake option that
-# points the tree at it.
+# points the tree at it. The build's log stays in build-deps/ and is shown
+# only when the build fails.
 windows_libjpeg() {
-  local prefix
-  prefix=$("$root/scripts/libjpeg_win64" "$root/build-deps") || return 1
+  local prefix log=$root/build-deps/libjpeg-turbo.log
+  mkdir -p "$root/build-deps"
+  if ! prefix=$("$root/scripts/libjpeg_win64" "$root/build-deps" 2>"$log"); then
+    cat "$log" >&2
+    echo "libjpeg-turbo for Windows could not be built; its log: $log" >&2
+    return 1
+  fi
   echo "-DSCRPACK_LIBJPEG_PREFIX=$prefix"
 }
