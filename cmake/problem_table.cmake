@@ -6,20 +6,29 @@
 
 set(problem_row_pattern "^\\| *`([^`]+)` *\\| *(.*[^ ]) *\\| *$")
 
-# problem_rows(README STAND_IN OUT): the table's rows as a list, one item a
-# line, with every semicolon replaced by STAND_IN so that it cannot split
-# the list. Fails the build when the table is missing or has no rows.
-function(problem_rows readme stand_in out)
+# marked_lines(README NAME STAND_IN OUT): the lines of README between
+# "<!-- NAME -->" and "<!-- end of NAME -->" as a list, one item a line,
+# with every semicolon replaced by STAND_IN so that it cannot split the
+# list. Fails the build when the block is missing.
+function(marked_lines readme name stand_in out)
   file(READ ${readme} text)
-  string(FIND "${text}" "<!-- problem lines -->" begin)
-  string(FIND "${text}" "<!-- end of problem lines -->" end)
+  string(FIND "${text}" "<!-- ${name} -->" begin)
+  string(FIND "${text}" "<!-- end of ${name} -->" end)
   if(begin EQUAL -1 OR end EQUAL -1 OR end LESS begin)
-    message(FATAL_ERROR "${readme}: no table of problem lines")
+    message(FATAL_ERROR "${readme}: no block of ${name}")
   endif()
   math(EXPR length "${end} - ${begin}")
-  string(SUBSTRING "${text}" ${begin} ${length} table)
-  string(REPLACE ";" "${stand_in}" table "${table}")
-  string(REPLACE "\n" ";" rows "${table}")
+  string(SUBSTRING "${text}" ${begin} ${length} block)
+  string(REPLACE ";" "${stand_in}" block "${block}")
+  string(REPLACE "\n" ";" lines "${block}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+# problem_rows(README STAND_IN OUT): the table's rows as a list, one item a
+# line, with every semicolon replaced by STAND_IN. Fails the build when the
+# table is missing or has no rows.
+function(problem_rows readme stand_in out)
+  marked_lines(${readme} "problem lines" "${stand_in}" rows)
   set(kept "")
   foreach(row IN LISTS rows)
     if(row MATCHES "${problem_row_pattern}")

@@ -59,16 +59,7 @@ string(REPLACE "${backslash}" "\\" PROBLEM_LINES "${PROBLEM_LINES}")
 
 # scrunpack's commands, from the block of them in README.md: each command
 # on a line of its own, what it does (the comment after #) beneath it.
-file(READ ${README} readme_text)
-string(FIND "${readme_text}" "<!-- scrunpack commands -->" begin)
-string(FIND "${readme_text}" "<!-- end of scrunpack commands -->" end)
-if(begin EQUAL -1 OR end LESS begin)
-  message(FATAL_ERROR "${README}: no block of scrunpack commands")
-endif()
-math(EXPR length "${end} - ${begin}")
-string(SUBSTRING "${readme_text}" ${begin} ${length} block)
-string(REPLACE ";" "${semicolon}" block "${block}")
-string(REPLACE "\n" ";" block_lines "${block}")
+marked_lines(${README} "scrunpack commands" "${semicolon}" block_lines)
 set(SCRUNPACK_COMMANDS "")
 foreach(block_line IN LISTS block_lines)
   if(block_line MATCHES "^    (scrunpack [^#]*[^ #])( +# (.*))?$")
